@@ -1,0 +1,74 @@
+#include "app/Globals.h"
+
+#include "app/IniFile.h"
+#include "app/Sql.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(lcTrace, "quorvane.trace", QtWarningMsg)
+
+TGlobals Glob;
+
+namespace {
+const QString kSection = QStringLiteral("Locations");
+const QString kDataBaseDir = QStringLiteral("DataBaseDir");
+const QString kQuoteDir = QStringLiteral("QuoteDir");
+} // namespace
+
+QString TGlobals::iniFileName() const { return AppConfigDir + QStringLiteral("Quorvane.ini"); }
+
+void TGlobals::ReadIni()
+{
+    const IniFile ini(iniFileName());
+    DataBaseDir = ini.value(kSection, kDataBaseDir);
+    QuoteDir = ini.value(kSection, kQuoteDir);
+}
+
+void TGlobals::WriteIni()
+{
+    IniFile ini(iniFileName());
+    ini.setValue(kSection, kDataBaseDir, DataBaseDir);
+    ini.setValue(kSection, kQuoteDir, QuoteDir);
+    ini.save();
+}
+
+bool TGlobals::IsModelUsedInQuotes(qint32 ModelID) const
+{
+    Sql::Connection db(DataBaseDir);
+    return db
+        .scalar(QStringLiteral("SELECT 1 FROM Quote LEFT JOIN QuoteSetup ON QuoteSetupID=QS_ID "
+                               "WHERE QS_Model=:id LIMIT 1"),
+                {{QStringLiteral("id"), ModelID}})
+        .isValid();
+}
+
+QString TGlobals::GetFirstRateDate(qint32 VariableID) const
+{
+    Sql::Connection db(DataBaseDir);
+    return db
+        .scalar(QStringLiteral("SELECT Min(VariableTableDateFrom) AS MinDate FROM VariableTable "
+                               "WHERE VariableTableVarID=:id"),
+                {{QStringLiteral("id"), VariableID}})
+        .toString();
+}
+
+QString TGlobals::GetModelCurrency(qint32 ModelID) const
+{
+    Sql::Connection db(DataBaseDir);
+    return db
+        .scalar(QStringLiteral("SELECT ModelCurrency FROM QuoteModel WHERE ModelID=:id"),
+                {{QStringLiteral("id"), ModelID}})
+        .toString();
+}
+
+void DebugLog(const char *Text) { qCDebug(lcTrace, "%s", Text); }
+void DebugLog(const QString &Text) { qCDebug(lcTrace, "%s", qUtf8Printable(Text)); }
+
+QString defaultAppConfigDir()
+{
+    // GenericConfigLocation is $XDG_CONFIG_HOME (else ~/.config); the title makes it ours.
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Quorvane/");
+    return QDir::cleanPath(dir) + QLatin1Char('/');
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The settings object of the whole run and the few routines every subsystem shares.
+
+#include <QLoggingCategory>
+#include <QString>
+#include <QVector>
+
+// Lists of quote-header identifiers.
+using TIntArray = QVector<qint32>;
+
+Q_DECLARE_LOGGING_CATEGORY(lcTrace)
+
+class TGlobals
+{
+public:
+    TGlobals() = default;
+    virtual ~TGlobals() = default;
+
+    QString DataBaseDir; // full file name of the database in use (a file, despite the name)
+    QString QuoteDir;    // kept in the settings file, used by nothing else
+    QString AppConfigDir; // per-user configuration folder, ending with '/'
+
+    // The settings file: AppConfigDir + "Quorvane.ini".
+    QString iniFileName() const;
+    void ReadIni();
+    // Writes both keys and flushes; creates the folders first. Throws on failure.
+    void WriteIni();
+
+    bool IsModelUsedInQuotes(qint32 ModelID) const;
+    QString GetFirstRateDate(qint32 VariableID) const;
+    QString GetModelCurrency(qint32 ModelID) const;
+};
+
+extern TGlobals Glob;
+
+// Trace lines for a debugger; off unless the "quorvane.trace" logging category is enabled.
+void DebugLog(const char *Text);
+void DebugLog(const QString &Text);
+
+// The per-user configuration folder for the application title, ending with '/'.
+QString defaultAppConfigDir();

@@ -1,0 +1,119 @@
+#include "app/IniFile.h"
+
+#include "app/Sql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+IniFile::IniFile(const QString &fileName)
+    : m_fileName(fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    Section *current = nullptr;
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString t = line.trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
+            continue;
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            m_sections.append({t.mid(1, t.size() - 2).trimmed(), {}});
+            current = &m_sections.last();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0 || !current)
+            continue;
+        current->entries.append({line.left(eq).trimmed(), unescape(line.mid(eq + 1))});
+    }
+}
+
+QString IniFile::value(const QString &section, const QString &key,
+                       const QString &defaultValue) const
+{
+    for (const Section &s : m_sections)
+        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
+            for (const Entry &e : s.entries)
+                if (e.key.compare(key, Qt::CaseInsensitive) == 0)
+                    return e.value;
+    return defaultValue;
+}
+
+void IniFile::setValue(const QString &section, const QString &key, const QString &value)
+{
+    Section *sec = nullptr;
+    for (Section &s : m_sections)
+        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
+            sec = &s;
+    if (!sec) {
+        m_sections.append({section, {}});
+        sec = &m_sections.last();
+    }
+    for (Entry &e : sec->entries)
+        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+            e.value = value;
+            return;
+        }
+    sec->entries.append({key, value});
+}
+
+void IniFile::save() const
+{
+    const QString dir = QFileInfo(m_fileName).absolutePath();
+    if (!QDir().mkpath(dir))
+        throw Sql::Error(QStringLiteral("Could not create directory \"%1\"").arg(dir));
+    QString out;
+    for (const Section &s : m_sections) {
+        out += QLatin1Char('[') + s.name + QStringLiteral("]\n");
+        for (const Entry &e : s.entries)
+            out += e.key + QLatin1Char('=') + escape(e.value) + QLatin1Char('\n');
+        out += QLatin1Char('\n');
+    }
+    QSaveFile f(m_fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out.toUtf8()) < 0 || !f.commit())
+        throw Sql::Error(QStringLiteral("Unable to write to \"%1\": %2")
+                             .arg(m_fileName, f.errorString()));
+}
+
+QString IniFile::escape(const QString &raw)
+{
+    QString s;
+    s.reserve(raw.size());
+    for (QChar c : raw) {
+        if (c == QLatin1Char('\\'))
+            s += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            s += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            s += QStringLiteral("\\r");
+        else
+            s += c;
+    }
+    return s;
+}
+
+QString IniFile::unescape(const QString &stored)
+{
+    QString s;
+    s.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const QChar c = stored.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < stored.size()) {
+            const QChar n = stored.at(i + 1);
+            if (n == QLatin1Char('\\') || n == QLatin1Char('n') || n == QLatin1Char('r')) {
+                s += n == QLatin1Char('n') ? QChar(QLatin1Char('\n'))
+                    : n == QLatin1Char('r') ? QChar(QLatin1Char('\r'))
+                                            : QChar(QLatin1Char('\\'));
+                ++i;
+                continue;
+            }
+        }
+        s += c;
+    }
+    return s;
+}

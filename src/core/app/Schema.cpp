@@ -1,0 +1,77 @@
+#include "app/Schema.h"
+
+#include "app/Sql.h"
+
+#include <QHash>
+
+namespace Schema {
+
+namespace {
+
+struct TableDef
+{
+    const char *name;
+    const char *sql;
+};
+
+// Twelve tables quote their identifiers and name the key in a table-level clause; the two
+// volume tables were declared inline. Files made by earlier versions look like this, so the
+// texts stay as they are.
+const TableDef kTables[] = {
+    {"WC", R"(CREATE TABLE "WC" ("WC_ID" INTEGER, "WC_Name" VARCHAR(64), "WC_Description" TEXT, PRIMARY KEY("WC_ID" AUTOINCREMENT)))"},
+    {"CostElement", R"(CREATE TABLE "CostElement" ("CostElementID" INTEGER, "CostElementOrder" INTEGER, "CostElementName" VARCHAR(255), PRIMARY KEY("CostElementID" AUTOINCREMENT)))"},
+    {"VariableTable", R"(CREATE TABLE "VariableTable" ("VariableTableID" INTEGER, "VariableTableDateFrom" TEXT, "VariableTableDateTo" TEXT, "VariableTableVarID" INTEGER, "VariableTableVarValue" FLOAT, PRIMARY KEY("VariableTableID" AUTOINCREMENT)))"},
+    {"Variables", R"(CREATE TABLE "Variables" ("VariableID" INTEGER, "VariableName" VARCHAR(255), "VariableDescription" VARCHAR(255), "VariableType" INTEGER, PRIMARY KEY("VariableID" AUTOINCREMENT)))"},
+    {"VariableType", R"(CREATE TABLE "VariableType" ("VariableTypeID" INTEGER, "VariableTypeName" VARCHAR(128), PRIMARY KEY("VariableTypeID" AUTOINCREMENT)))"},
+    {"ModelWC", R"(CREATE TABLE "ModelWC" ("ModelWCID" INTEGER, "ModelWCModelID" INTEGER, "ModelWCWCID" INTEGER, "ModelWCCostElement" INTEGER, "ModelWCFormula" TEXT, "ModelWCOrder" INTEGER, "ModelWCisAdder" INTEGER, PRIMARY KEY("ModelWCID" AUTOINCREMENT)))"},
+    {"QuoteModel", R"(CREATE TABLE "QuoteModel" ("ModelID" INTEGER, "ModelName" VARCHAR(128), "ModelDescription" TEXT, "ModelVersion" INTEGER, "ModelCurrency" VARCHAR(3), PRIMARY KEY("ModelID" AUTOINCREMENT)))"},
+    {"QuoteModelSetup", R"(CREATE TABLE "QuoteModelSetup" ("ModelSID" INTEGER, "ModelSModelID" INTEGER, "ModelSWCID" INTEGER, "ModelSWCOrder" INTEGER, PRIMARY KEY("ModelSID" AUTOINCREMENT)))"},
+    {"Quote", R"(CREATE TABLE "Quote" ("QuoteID" INTEGER, "QuoteSetupID" INTEGER, "QuoteLine" INTEGER, "QuoteWCID" INTEGER, "QuoteCEID" INTEGER, "QuoteVariable" INTEGER, "QuoteVariableName" TEXT, "QuoteVariableValue" FLOAT, "QuoteVarType" INTEGER, "QuoteAdder" INTEGER, "QuoteOk" INTEGER, "QuoteOrder" INTEGER, PRIMARY KEY("QuoteID" AUTOINCREMENT)))"},
+    {"CalcVariable", R"(CREATE TABLE "CalcVariable" ("CalcVarID" INTEGER, "CalcVarVarID" INTEGER, "CalcVarModel" INTEGER, "CalcVarWC" INTEGER, "CalcVarCE" INTEGER, PRIMARY KEY("CalcVarID" AUTOINCREMENT)))"},
+    {"QuoteSetup", R"(CREATE TABLE "QuoteSetup" ("QS_ID" INTEGER, "QS_Name" TEXT, "QS_Description" TEXT, "QS_Model" INTEGER, "QS_Date" TEXT, "QS_Package" INTEGER, "QS_Currency" Text, "QS_Locked" INTEGER, PRIMARY KEY("QS_ID" AUTOINCREMENT)))"},
+    {"Package", R"(CREATE TABLE "Package" ("Pack_ID" INTEGER, "Pack_Name" TEXT, "Pack_Description" TEXT, PRIMARY KEY("Pack_ID" AUTOINCREMENT)))"},
+    {"VolumeQuotes", R"(CREATE TABLE VolumeQuotes (VQ_ID INTEGER PRIMARY KEY AUTOINCREMENT, VQ_VolumeID INTEGER, VQ_QuoteOrder INTEGER, VQ_QuoteSetupID INTEGER, VQ_QuoteVolume REAL))"},
+    {"Volumes", R"(CREATE TABLE Volumes (VolumeID INTEGER PRIMARY KEY AUTOINCREMENT, VolumeName TEXT, VolumePackage INTEGER, VolumeGenVolume REAL, VolumeOrder INTEGER))"},
+};
+
+} // namespace
+
+QStringList tableNames()
+{
+    QStringList names;
+    for (const TableDef &t : kTables)
+        names << QString::fromLatin1(t.name);
+    return names;
+}
+
+QString createStatement(const QString &table)
+{
+    for (const TableDef &t : kTables)
+        if (table == QLatin1String(t.name))
+            return QString::fromLatin1(t.sql);
+    return {};
+}
+
+QStringList createMissingTables(const QString &fileName)
+{
+    Sql::Connection db(fileName, Sql::Connection::Mode::CreateIfMissing);
+    QStringList created;
+    for (const TableDef &t : kTables) {
+        const QString name = QString::fromLatin1(t.name);
+        if (Sql::tableExists(db, name))
+            continue;
+        Sql::Transaction tr(db);
+        db.exec(QString::fromLatin1(t.sql));
+        if (name == QLatin1String("VariableType")) {
+            db.exec(QStringLiteral("INSERT INTO VariableType (VariableTypeID, VariableTypeName) "
+                                   "VALUES (0, 'Rate Table')"));
+            db.exec(QStringLiteral("INSERT INTO VariableType (VariableTypeID, VariableTypeName) "
+                                   "VALUES (1, 'Manual Entry')"));
+        }
+        tr.commit();
+        created << name;
+    }
+    return created;
+}
+
+} // namespace Schema

@@ -1,0 +1,271 @@
+#include "app/Sql.h"
+
+#include "app/Globals.h"
+
+#include <sqlite3.h>
+
+namespace Sql {
+
+Error::Error(const QString &message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+Connection::Connection()
+    : Connection(Glob.DataBaseDir)
+{
+}
+
+Connection::Connection(const QString &fileName, Mode mode)
+    : m_fileName(fileName)
+{
+    // SQLite opens a private temporary database on an empty name; that would pass every check
+    // and silently lose whatever is written.
+    if (fileName.isEmpty())
+        throw Error(QStringLiteral("unable to open database file: no database file is set"));
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (mode == Mode::CreateIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    const QByteArray path = fileName.toUtf8();
+    const int rc = sqlite3_open_v2(path.constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                           : QString::fromUtf8(sqlite3_errstr(rc));
+        if (m_db)
+            sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw Error(msg + QStringLiteral(" (") + fileName + QLatin1Char(')'));
+    }
+    sqlite3_extended_result_codes(m_db, 0);
+    sqlite3_busy_timeout(m_db, 2000);
+    // A file that exists but is no database fails here rather than on the first real statement.
+    exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
+}
+
+Connection::~Connection()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+void Connection::fail(const QString &context) const
+{
+    QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (!context.isEmpty())
+        msg += QStringLiteral("\n") + context;
+    throw Error(msg);
+}
+
+void Connection::exec(const QString &sql)
+{
+    char *err = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_free(err);
+        throw Error(msg);
+    }
+}
+
+Statement Connection::prepare(const QString &sql) { return Statement(*this, sql); }
+
+qint64 Connection::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+int Connection::changes() const { return sqlite3_changes(m_db); }
+
+int Connection::exec(const QString &sql, const QVariantMap &params)
+{
+    Statement st(*this, sql);
+    st.bindAll(params);
+    st.run();
+    return changes();
+}
+
+QVariant Connection::scalar(const QString &sql, const QVariantMap &params)
+{
+    Statement st(*this, sql);
+    st.bindAll(params);
+    return st.next() ? st.value(0) : QVariant();
+}
+
+QVector<QVariantList> Connection::rows(const QString &sql, const QVariantMap &params)
+{
+    Statement st(*this, sql);
+    st.bindAll(params);
+    QVector<QVariantList> out;
+    const int n = st.columnCount();
+    while (st.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(st.value(i));
+        out.append(row);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+Statement::Statement(Connection &conn, const QString &sql)
+    : m_conn(&conn)
+{
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(conn.handle(), text.constData(), int(text.size()), &m_stmt, nullptr)
+        != SQLITE_OK)
+        conn.fail();
+}
+
+Statement::~Statement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+Statement::Statement(Statement &&other) noexcept
+    : m_conn(other.m_conn)
+    , m_stmt(std::exchange(other.m_stmt, nullptr))
+    , m_done(other.m_done)
+{
+}
+
+Statement &Statement::bind(const QString &name, const QVariant &value)
+{
+    const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
+    const int idx = sqlite3_bind_parameter_index(m_stmt, key.toUtf8().constData());
+    if (idx == 0)
+        throw Error(QStringLiteral("Parameter ") + key + QStringLiteral(" not found"));
+    int rc;
+    if (value.isNull() || !value.isValid()) {
+        rc = sqlite3_bind_null(m_stmt, idx);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(m_stmt, idx, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, idx, value.toDouble());
+            break;
+        default: {
+            const QByteArray t = value.toString().toUtf8();
+            rc = sqlite3_bind_text(m_stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        m_conn->fail();
+    return *this;
+}
+
+Statement &Statement::bindAll(const QVariantMap &params)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        bind(it.key(), it.value());
+    return *this;
+}
+
+bool Statement::next()
+{
+    if (m_done)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    m_done = true;
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_conn->handle()));
+        sqlite3_reset(m_stmt);
+        throw Error(msg);
+    }
+    return false;
+}
+
+void Statement::run()
+{
+    reset();
+    while (next()) {
+    }
+    reset();
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    m_done = false;
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+QString Statement::columnName(int i) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
+
+bool Statement::isNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
+
+QVariant Statement::value(int i) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, i));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QVariant(text(i));
+    }
+}
+
+QVariant Statement::value(const QString &column) const
+{
+    for (int i = 0, n = columnCount(); i < n; ++i)
+        if (columnName(i).compare(column, Qt::CaseInsensitive) == 0)
+            return value(i);
+    throw Error(QStringLiteral("Field not found : \"") + column + QLatin1Char('"'));
+}
+
+QString Statement::text(int i) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i)) : QString();
+}
+
+qint64 Statement::integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
+double Statement::real(int i) const { return sqlite3_column_double(m_stmt, i); }
+
+// ---------------------------------------------------------------------------------------------
+Transaction::Transaction(Connection &conn)
+    : m_conn(conn)
+{
+    m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open)
+        sqlite3_exec(m_conn.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit()
+{
+    m_conn.exec(QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+bool tableExists(Connection &conn, const QString &name)
+{
+    return conn.scalar(QStringLiteral("SELECT name FROM SQLITE_MASTER WHERE type = 'table' AND "
+                                      "name LIKE :name"),
+                       {{QStringLiteral("name"), name}})
+        .isValid();
+}
+
+} // namespace Sql

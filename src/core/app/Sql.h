@@ -1,0 +1,123 @@
+#pragma once
+// The one thin layer over the sqlite3 C API. Every value reaches SQL as a bound parameter,
+// every step is checked, and errors carry SQLite's own message.
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Sql {
+
+// An error of the database engine, or of the program's own checks on a write; the text is
+// what the default error box shows.
+class Error : public std::runtime_error
+{
+public:
+    explicit Error(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+class Statement;
+
+// One connection on a database file. Opening never creates a missing file unless asked:
+// only the schema creation makes new files.
+class Connection
+{
+public:
+    enum class Mode { Existing, CreateIfMissing };
+
+    // Opens Glob.DataBaseDir.
+    Connection();
+    explicit Connection(const QString &fileName, Mode mode = Mode::Existing);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Runs one or more statements without parameters (schema texts, pragmas).
+    void exec(const QString &sql);
+    Statement prepare(const QString &sql);
+
+    qint64 lastInsertId() const;
+    int changes() const;
+    QString fileName() const { return m_fileName; }
+    sqlite3 *handle() const { return m_db; }
+
+    // Shorthands for the common shapes: one statement, named parameters.
+    // exec with parameters returns the number of rows changed.
+    int exec(const QString &sql, const QVariantMap &params);
+    QVariant scalar(const QString &sql, const QVariantMap &params = {});
+    QVector<QVariantList> rows(const QString &sql, const QVariantMap &params = {});
+
+    [[noreturn]] void fail(const QString &context = {}) const;
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_fileName;
+};
+
+// A prepared statement with named parameters (":name"). Reusable: bind, step, reset.
+class Statement
+{
+public:
+    Statement(Connection &conn, const QString &sql);
+    ~Statement();
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&) = delete;
+    Statement(const Statement &) = delete;
+
+    // Binds by name; the leading ':' may be left out. Unknown names are an error so that a
+    // typo never silently leaves a parameter NULL.
+    Statement &bind(const QString &name, const QVariant &value);
+    Statement &bindAll(const QVariantMap &params);
+
+    // Steps once: true when a row is available.
+    bool next();
+    // Runs a statement that returns no rows, then resets it for reuse.
+    void run();
+    // Clears the step state (bindings stay) so the statement can run again.
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    QVariant value(int i) const;
+    QVariant value(const QString &column) const;
+    bool isNull(int i) const;
+    QString text(int i) const;
+    qint64 integer(int i) const;
+    double real(int i) const;
+
+private:
+    Connection *m_conn;
+    sqlite3_stmt *m_stmt = nullptr;
+    bool m_done = false;
+};
+
+// Commits when told; rolls back in its destructor otherwise, so that an exception leaving a
+// handler leaves nothing half written.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &conn);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Connection &m_conn;
+    bool m_open = false;
+};
+
+// Table-exists test of the schema: the name matches without regard to letter case.
+bool tableExists(Connection &conn, const QString &name);
+
+} // namespace Sql

@@ -1,0 +1,32 @@
+#pragma once
+// Every number the user sees or types goes through here, so that the locale's decimal
+// separator is honoured in one place. The locale is QLocale() (the default locale), which a
+// test can switch with QLocale::setDefault.
+
+#include <QChar>
+#include <QString>
+#include <optional>
+
+namespace Numbers {
+
+// The decimal separator of the current default locale.
+QChar decimalSeparator();
+
+// "0.####": up to four decimals, trailing zeros and a trailing separator dropped.
+QString fmt4(double v);
+// "0.##": up to two decimals.
+QString fmt2(double v);
+// The general format with 15 significant digits (also what a formula step is rounded through).
+QString general(double v);
+// "%.16f" in the locale; negative values as "neg(" + absolute value + ")" for formula texts.
+QString fixed16(double v);
+QString formulaValue(double v);
+
+// Locale-aware text-to-number: characters up to blank trimmed at both ends, the locale's decimal
+// separator, an exponent allowed, no group separator, finite results only.
+std::optional<double> parse(const QString &text);
+
+// True when `text` is a number the way parse() reads it.
+inline bool isNumber(const QString &text) { return parse(text).has_value(); }
+
+} // namespace Numbers

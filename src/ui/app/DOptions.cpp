@@ -1,0 +1,88 @@
+#include "app/DOptions.h"
+
+#include "app/Globals.h"
+#include "common/Dialogs.h"
+#include "common/ErrorGuard.h"
+#include "common/Help.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TOptions::TOptions(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Options"));
+    setWindowTitle(QStringLiteral("Open database"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint);
+    Help::setKeyword(this, QStringLiteral("html/OpenDatabase.html"));
+
+    FileLabel = new QLabel(QStringLiteral("Database File:"), this);
+    FileLabel->setObjectName(QStringLiteral("FileLabel"));
+    FileLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ed_FileName = new QLineEdit(this);
+    ed_FileName->setObjectName(QStringLiteral("ed_FileName"));
+    btn_file = new QPushButton(QStringLiteral("Select"), this);
+    btn_file->setObjectName(QStringLiteral("btn_file"));
+    SaveChanges = new QPushButton(QStringLiteral("Save Changes"), this);
+    SaveChanges->setObjectName(QStringLiteral("SaveChanges"));
+    CancelChanges = new QPushButton(QStringLiteral("Cancel Changes"), this);
+    CancelChanges->setObjectName(QStringLiteral("CancelChanges"));
+    for (QPushButton *b : {btn_file, SaveChanges, CancelChanges})
+        b->setAutoDefault(false);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(FileLabel, 0, 0);
+    grid->addWidget(ed_FileName, 0, 1);
+    grid->addWidget(btn_file, 0, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(SaveChanges);
+    buttons->addWidget(CancelChanges);
+    grid->addLayout(buttons, 1, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    setTabOrder(SaveChanges, CancelChanges);
+    setTabOrder(CancelChanges, ed_FileName);
+    setTabOrder(ed_FileName, btn_file);
+
+    setFixedWidth(608);
+    setFixedHeight(sizeHint().height());
+
+    connect(btn_file, &QPushButton::clicked, this, [this] { guarded([this] { btn_fileClick(); }); });
+    connect(SaveChanges, &QPushButton::clicked, this, [this] { guarded([this] { SaveChangesClick(); }); });
+    connect(CancelChanges, &QPushButton::clicked, this, [this] { guarded([this] { CancelChangesClick(); }); });
+
+    // FormCreate
+    if (QFileInfo(Glob.DataBaseDir).isFile())
+        ed_FileName->setText(Glob.DataBaseDir);
+    else
+        ed_FileName->setText(QDir::homePath() + QLatin1Char('/'));
+}
+
+void TOptions::btn_fileClick()
+{
+    try {
+        const QString file = dialogs().openFile(this, {});
+        if (file.isEmpty())
+            return;
+        ed_FileName->setText(file);
+        Glob.DataBaseDir = file;
+        Glob.WriteIni();
+    } catch (...) {
+        showMessage(QStringLiteral("Opendialog failed"));
+    }
+}
+
+void TOptions::SaveChangesClick()
+{
+    Glob.DataBaseDir = ed_FileName->text();
+    Glob.WriteIni();
+    accept();
+}
+
+void TOptions::CancelChangesClick() { reject(); }

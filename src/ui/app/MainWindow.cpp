@@ -1,0 +1,252 @@
+#include "app/MainWindow.h"
+
+#include "app/DOptions.h"
+#include "app/Globals.h"
+#include "app/Schema.h"
+#include "app/about.h"
+#include "common/Dialogs.h"
+#include "common/ErrorGuard.h"
+#include "common/Help.h"
+#include "common/Pictures.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+const QString kTitle = QStringLiteral("Quorvane");
+}
+
+TWMain::TWMain(QWidget *parent)
+    : QMainWindow(parent)
+    , m_background(Pictures::background())
+{
+    setObjectName(QStringLiteral("WMain"));
+    setWindowTitle(kTitle);
+    setWindowIcon(Pictures::appIcon(48));
+    setMinimumSize(800, 500);
+    resize(1000, 640);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setCentralWidget(new QWidget(this));
+    centralWidget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Help::setKeyword(this, QStringLiteral("html/MainPage.html"));
+    buildMenu();
+    if (const QScreen *s = QApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+QAction *TWMain::addItem(QMenu *menu, const QString &name, const QString &caption, int tag,
+                         void (TWMain::*handler)())
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(name);
+    a->setProperty("tag", tag);
+    if (handler)
+        connect(a, &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    return a;
+}
+
+void TWMain::buildMenu()
+{
+    auto top = [this](const QString &name, const QString &caption, int tag) {
+        QMenu *m = menuBar()->addMenu(caption);
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name);
+        m->menuAction()->setProperty("tag", tag);
+        return m;
+    };
+    QMenu *quote = top(QStringLiteral("M_Quote"), QStringLiteral("&Quote"), 2000);
+    addItem(quote, QStringLiteral("M_CreateQuote"), QStringLiteral("Create Quote"), 1000, &TWMain::M_CreateQuoteClick);
+    addItem(quote, QStringLiteral("M_EditQuote"), QStringLiteral("Edit Quote or Header"), 1000, &TWMain::M_EditQuoteClick);
+    addItem(quote, QStringLiteral("M_EditQuotePackage"), QStringLiteral("Edit Quote Package"), 0, &TWMain::M_EditQuotePackageClick);
+    addItem(quote, QStringLiteral("M_CopyQuote"), QStringLiteral("Copy Quote"), 1000, &TWMain::M_CopyQuoteClick);
+    quote->addSeparator();
+    addItem(quote, QStringLiteral("M_Package"), QStringLiteral("Manage Packages"), 0, &TWMain::M_PackageClick);
+    quote->addSeparator();
+    addItem(quote, QStringLiteral("M_SetupVolumes"), QStringLiteral("Volumes && P&&L Simulation"), 0, &TWMain::M_SetupVolumesClick);
+
+    QMenu *base = top(QStringLiteral("Base_Data"), QStringLiteral("&Base data"), 2001);
+    addItem(base, QStringLiteral("M_WC_Setup"), QStringLiteral("Calculation Centers"), 1000, &TWMain::M_WC_SetupClick);
+    addItem(base, QStringLiteral("M_WC_Calcs"), QStringLiteral("Cost Elements"), 1000, &TWMain::M_CostElements_Setup);
+    addItem(base, QStringLiteral("M_Variables"), QStringLiteral("Variables"), 1000, &TWMain::M_VariablesClick);
+    addItem(base, QStringLiteral("M_RateTable"), QStringLiteral("Rate Table Data"), 1000, &TWMain::M_RateTableClick);
+    base->addSeparator();
+    addItem(base, QStringLiteral("M_Quote_Models"), QStringLiteral("Quote Models"), 1000, &TWMain::M_Quote_ModelsClick);
+    addItem(base, QStringLiteral("M_ModelSetup"), QStringLiteral("Quote Model Structure"), 1000, &TWMain::M_ModelSetupClick);
+    addItem(base, QStringLiteral("M_CalcData"), QStringLiteral("Quote Calculation"), 1000, &TWMain::M_CalcDataClick);
+
+    QMenu *settings = top(QStringLiteral("MMainFile"), QStringLiteral("&Settings"), 2002);
+    addItem(settings, QStringLiteral("M_CreateDatabase"), QStringLiteral("Create Database"), 1000, &TWMain::M_CreateDatabaseClick);
+    addItem(settings, QStringLiteral("M_OpenDatabase"), QStringLiteral("Open Database"), 1000, &TWMain::M_OpenDatabaseClick);
+
+    QMenu *help = top(QStringLiteral("MenuItem2"), QStringLiteral("&Help"), 2003);
+    QAction *h1 = addItem(help, QStringLiteral("M_OpenHelp"), QStringLiteral("Open Help"), 1002, &TWMain::OpenHelpExecute);
+    QAction *h2 = addItem(help, QStringLiteral("M_OpenMenuHelp"), QStringLiteral("Open Settings Help"), 1002, &TWMain::A_OpenSettingsHelpExecute);
+    QAction *h3 = addItem(help, QStringLiteral("M_OpenQuotesHelp"), QStringLiteral("Open Quotes Help"), 1002, &TWMain::A_OpenQuotesHelpExecute);
+    h1->setProperty("actionName", QStringLiteral("A_OpenHelp"));
+    h2->setProperty("actionName", QStringLiteral("A_OpenSettingsHelp"));
+    h3->setProperty("actionName", QStringLiteral("A_OpenQuotesHelp"));
+    help->addSeparator();
+    addItem(help, QStringLiteral("M_About"), QStringLiteral("About"), 1002, &TWMain::M_AboutClick);
+
+    // Windows that are not part of this build yet: present, but not usable.
+    for (const char *name : {"M_CreateQuote", "M_EditQuote", "M_EditQuotePackage", "M_CopyQuote",
+                             "M_Package", "M_SetupVolumes", "M_WC_Setup", "M_WC_Calcs",
+                             "M_Variables", "M_RateTable", "M_Quote_Models", "M_ModelSetup",
+                             "M_CalcData"})
+        action(QString::fromLatin1(name))->setEnabled(false);
+}
+
+QAction *TWMain::action(const QString &objectName) const
+{
+    return findChild<QAction *>(objectName);
+}
+
+bool TWMain::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate && !m_firstActivationDone) {
+        m_firstActivationDone = true;
+        // After the activation has finished, so the question comes up over a painted window.
+        QTimer::singleShot(0, this, [this] { guarded([this] { CheckBaseDirs(); }); });
+    }
+    return QMainWindow::event(e);
+}
+
+void TWMain::paintEvent(QPaintEvent *e)
+{
+    QMainWindow::paintEvent(e);
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    const QRect area = centralWidget() ? centralWidget()->geometry() : rect();
+    QSize sz = m_background.size();
+    sz.scale(area.size(), Qt::KeepAspectRatio);
+    const QRect target(area.center() - QPoint(sz.width() / 2, sz.height() / 2), sz);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(target, m_background);
+}
+
+void TWMain::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_F1) {
+        Help::show(Help::keyword(this));
+        e->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+void TWMain::closeEvent(QCloseEvent *e)
+{
+    // Formula editors are top-level windows of their own; closing the main window ends it all.
+    QMainWindow::closeEvent(e);
+    if (e->isAccepted())
+        QCoreApplication::quit();
+}
+
+QString TWMain::captionFor(const QString &dataBaseDir)
+{
+    if (!dataBaseDir.isEmpty() && QFileInfo(dataBaseDir).exists()
+        && QFileInfo(dataBaseDir).isFile())
+        return kTitle + QStringLiteral(" - ") + QFileInfo(dataBaseDir).fileName();
+    return kTitle;
+}
+
+void TWMain::setFileCaption(const QString &dataBaseDir)
+{
+    setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(dataBaseDir).fileName());
+}
+
+void TWMain::CheckBaseDirs()
+{
+    Glob.ReadIni();
+    for (;;) {
+        const QString path = Glob.DataBaseDir;
+        if (!path.isEmpty()) {
+            setWindowTitle(captionFor(path));
+            if (QFileInfo(path).isFile())
+                return;
+        }
+        const int answer = dialogs().question(
+            QStringLiteral("File not selected!"),
+            QStringLiteral("Database file is not set yet. Do you want to create or set the "
+                           "database file?"),
+            IDialogs::Icon::None,
+            {QStringLiteral("No"), QStringLiteral("Select"), QStringLiteral("Create New")}, 2, -1);
+        switch (answer) {
+        case 2:
+            CreateBaseTables();
+            break;
+        case 1: {
+            TOptions options;
+            options.exec();
+            setFileCaption(Glob.DataBaseDir);
+            break;
+        }
+        case 0:
+            dialogs().message(QStringLiteral("No file set"),
+                              QStringLiteral("No file set, so must quit!"),
+                              IDialogs::Icon::Information);
+            m_quitRequested = true;
+            QCoreApplication::exit(0);
+            return;
+        default:
+            return; // closed without an answer: the program runs on without a database
+        }
+    }
+}
+
+void TWMain::CreateBaseTables()
+{
+    IDialogs::FileDialog d;
+    d.title = QStringLiteral("Create New Database");
+    const QString file = dialogs().saveFile(this, d);
+    if (file.isEmpty())
+        return;
+    Glob.DataBaseDir = file;
+    // The choice is in the settings before any table exists, so the next check finds it even
+    // when creating the tables fails half way.
+    Glob.WriteIni();
+    Schema::createMissingTables(file);
+}
+
+void TWMain::M_CreateQuoteClick() {}
+void TWMain::M_EditQuoteClick() {}
+void TWMain::M_EditQuotePackageClick() {}
+void TWMain::M_CopyQuoteClick() {}
+void TWMain::M_PackageClick() {}
+void TWMain::M_SetupVolumesClick() {}
+void TWMain::M_WC_SetupClick() {}
+void TWMain::M_CostElements_Setup() {}
+void TWMain::M_VariablesClick() {}
+void TWMain::M_RateTableClick() {}
+void TWMain::M_Quote_ModelsClick() {}
+void TWMain::M_ModelSetupClick() {}
+void TWMain::M_CalcDataClick() {}
+
+void TWMain::M_CreateDatabaseClick() { CreateBaseTables(); }
+
+void TWMain::M_OpenDatabaseClick()
+{
+    {
+        TOptions options;
+        options.exec();
+    }
+    CheckBaseDirs();
+}
+
+void TWMain::OpenHelpExecute() { Help::show(QStringLiteral("html/MainPage.html")); }
+void TWMain::A_OpenSettingsHelpExecute() { Help::show(QStringLiteral("html/Options.html")); }
+void TWMain::A_OpenQuotesHelpExecute() { Help::show(QStringLiteral("html/CreateQuote.html")); }
+
+void TWMain::M_AboutClick()
+{
+    TAboutForm about;
+    about.exec();
+}

@@ -1,0 +1,28 @@
+#include "common/ErrorGuard.h"
+
+#include "app/Sql.h"
+#include "common/Dialogs.h"
+
+#include <QDebug>
+
+QString currentExceptionText()
+{
+    try {
+        throw;
+    } catch (const Sql::Error &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+void showErrorBox(const QString &text)
+{
+    try {
+        dialogs().message(QStringLiteral("Error"), text, IDialogs::Icon::Error);
+    } catch (...) {
+        qWarning("%s", qUtf8Printable(text));
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The default error box. No exception may cross a Qt event boundary, so every handler that can
+// fail runs inside guarded(): the transaction guards roll back as the exception unwinds, the
+// error's text is shown, and the handler returns.
+
+#include <QString>
+#include <exception>
+#include <utility>
+
+// Shows `text` in the default error box (through the dialog interface).
+void showErrorBox(const QString &text);
+// The text of the exception in flight.
+QString currentExceptionText();
+
+// Runs `f`; returns false when it threw (after showing the error).
+template<class F>
+bool guarded(F &&f) noexcept
+{
+    try {
+        std::forward<F>(f)();
+        return true;
+    } catch (...) {
+        showErrorBox(currentExceptionText());
+        return false;
+    }
+}

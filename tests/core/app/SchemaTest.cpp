@@ -1,0 +1,137 @@
+#include "app/Schema.h"
+#include "app/Sql.h"
+#include "support/TempEnv.h"
+
+#include <QFile>
+
+namespace {
+
+using Columns = QVector<QPair<QString, QString>>; // name, declared type
+
+Columns columnsOf(Sql::Connection &db, const QString &table)
+{
+    Columns out;
+    Sql::Statement st = db.prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+    while (st.next())
+        out.append({st.text(1), st.text(2).toUpper()});
+    return out;
+}
+
+struct TableCase
+{
+    const char *table;
+    Columns columns;
+};
+
+// The schema as users' files hold it: names, declared types and column order.
+const TableCase kExpected[] = {
+    {"WC", {{"WC_ID", "INTEGER"}, {"WC_Name", "VARCHAR(64)"}, {"WC_Description", "TEXT"}}},
+    {"CostElement", {{"CostElementID", "INTEGER"}, {"CostElementOrder", "INTEGER"}, {"CostElementName", "VARCHAR(255)"}}},
+    {"VariableTable", {{"VariableTableID", "INTEGER"}, {"VariableTableDateFrom", "TEXT"}, {"VariableTableDateTo", "TEXT"}, {"VariableTableVarID", "INTEGER"}, {"VariableTableVarValue", "FLOAT"}}},
+    {"Variables", {{"VariableID", "INTEGER"}, {"VariableName", "VARCHAR(255)"}, {"VariableDescription", "VARCHAR(255)"}, {"VariableType", "INTEGER"}}},
+    {"VariableType", {{"VariableTypeID", "INTEGER"}, {"VariableTypeName", "VARCHAR(128)"}}},
+    {"ModelWC", {{"ModelWCID", "INTEGER"}, {"ModelWCModelID", "INTEGER"}, {"ModelWCWCID", "INTEGER"}, {"ModelWCCostElement", "INTEGER"}, {"ModelWCFormula", "TEXT"}, {"ModelWCOrder", "INTEGER"}, {"ModelWCisAdder", "INTEGER"}}},
+    {"QuoteModel", {{"ModelID", "INTEGER"}, {"ModelName", "VARCHAR(128)"}, {"ModelDescription", "TEXT"}, {"ModelVersion", "INTEGER"}, {"ModelCurrency", "VARCHAR(3)"}}},
+    {"QuoteModelSetup", {{"ModelSID", "INTEGER"}, {"ModelSModelID", "INTEGER"}, {"ModelSWCID", "INTEGER"}, {"ModelSWCOrder", "INTEGER"}}},
+    {"Quote", {{"QuoteID", "INTEGER"}, {"QuoteSetupID", "INTEGER"}, {"QuoteLine", "INTEGER"}, {"QuoteWCID", "INTEGER"}, {"QuoteCEID", "INTEGER"}, {"QuoteVariable", "INTEGER"}, {"QuoteVariableName", "TEXT"}, {"QuoteVariableValue", "FLOAT"}, {"QuoteVarType", "INTEGER"}, {"QuoteAdder", "INTEGER"}, {"QuoteOk", "INTEGER"}, {"QuoteOrder", "INTEGER"}}},
+    {"CalcVariable", {{"CalcVarID", "INTEGER"}, {"CalcVarVarID", "INTEGER"}, {"CalcVarModel", "INTEGER"}, {"CalcVarWC", "INTEGER"}, {"CalcVarCE", "INTEGER"}}},
+    {"QuoteSetup", {{"QS_ID", "INTEGER"}, {"QS_Name", "TEXT"}, {"QS_Description", "TEXT"}, {"QS_Model", "INTEGER"}, {"QS_Date", "TEXT"}, {"QS_Package", "INTEGER"}, {"QS_Currency", "Text"}, {"QS_Locked", "INTEGER"}}},
+    {"Package", {{"Pack_ID", "INTEGER"}, {"Pack_Name", "TEXT"}, {"Pack_Description", "TEXT"}}},
+    {"VolumeQuotes", {{"VQ_ID", "INTEGER"}, {"VQ_VolumeID", "INTEGER"}, {"VQ_QuoteOrder", "INTEGER"}, {"VQ_QuoteSetupID", "INTEGER"}, {"VQ_QuoteVolume", "REAL"}}},
+    {"Volumes", {{"VolumeID", "INTEGER"}, {"VolumeName", "TEXT"}, {"VolumePackage", "INTEGER"}, {"VolumeGenVolume", "REAL"}, {"VolumeOrder", "INTEGER"}}},
+};
+
+class SchemaTest : public TempEnvTest
+{
+};
+
+} // namespace
+
+TEST_F(SchemaTest, NewFileHasEveryTableExactlyAndOnlyTheTwoTypeRows)
+{
+    const QString file = path(QStringLiteral("new db ünï 'q'"));
+    EXPECT_EQ(Schema::createMissingTables(file).size(), 14);
+    Sql::Connection db(file);
+    for (const TableCase &t : kExpected) {
+        const QString table = QString::fromLatin1(t.table);
+        SCOPED_TRACE(t.table);
+        Columns expected;
+        for (const auto &c : t.columns)
+            expected.append({c.first, c.second.toUpper()});
+        EXPECT_EQ(columnsOf(db, table), expected);
+        // AUTOINCREMENT keys, so keys are never reused.
+        const QString sql = db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name=:n"),
+                                      {{QStringLiteral("n"), table}})
+                                .toString();
+        EXPECT_TRUE(sql.contains(QLatin1String("AUTOINCREMENT"))) << sql.toStdString();
+        // Declared types as written, letter case included.
+        for (const auto &c : t.columns)
+            EXPECT_TRUE(sql.contains(c.second)) << sql.toStdString();
+        const qint64 rows = db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toLongLong();
+        EXPECT_EQ(rows, table == QLatin1String("VariableType") ? 2 : 0);
+    }
+    const auto types = db.rows(QStringLiteral("SELECT VariableTypeID, VariableTypeName FROM VariableType ORDER BY 1"));
+    ASSERT_EQ(types.size(), 2);
+    EXPECT_EQ(types[0][1].toString(), QStringLiteral("Rate Table"));
+    EXPECT_EQ(types[1][0].toInt(), 1);
+    EXPECT_EQ(types[1][1].toString(), QStringLiteral("Manual Entry"));
+}
+
+TEST_F(SchemaTest, ExistingFileGainsOnlyMissingTablesAndKeepsData)
+{
+    const QString file = path(QStringLiteral("old.db"));
+    {
+        Sql::Connection db(file, Sql::Connection::Mode::CreateIfMissing);
+        // "wc" in another letter case counts as WC; an empty VariableType stays empty.
+        db.exec(QStringLiteral("CREATE TABLE wc (x INTEGER)"));
+        db.exec(QStringLiteral("INSERT INTO wc VALUES (7)"));
+        db.exec(Schema::createStatement(QStringLiteral("VariableType")));
+    }
+    const QStringList created = Schema::createMissingTables(file);
+    EXPECT_FALSE(created.contains(QStringLiteral("WC")));
+    EXPECT_FALSE(created.contains(QStringLiteral("VariableType")));
+    EXPECT_EQ(created.size(), 12);
+    Sql::Connection db(file);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT x FROM wc")).toInt(), 7);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM VariableType")).toInt(), 0);
+    EXPECT_TRUE(Schema::createMissingTables(file).isEmpty());
+}
+
+TEST_F(SchemaTest, NotADatabaseOrUncreatableFileRaisesSqliteMessage)
+{
+    const QString junk = path(QStringLiteral("junk.txt"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    try {
+        Schema::createMissingTables(junk);
+        FAIL() << "expected an error";
+    } catch (const Sql::Error &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("not a database"))) << e.what();
+    }
+    EXPECT_THROW(Schema::createMissingTables(path(QStringLiteral("no/such/dir/x.db"))), Sql::Error);
+}
+
+TEST_F(SchemaTest, OpeningAMissingFileNeverCreatesIt)
+{
+    const QString missing = path(QStringLiteral("missing.db"));
+    EXPECT_THROW(Sql::Connection{missing}, Sql::Error);
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_THROW(Sql::Connection{QString()}, Sql::Error);
+}
+
+TEST_F(SchemaTest, TransactionRollsBackUnlessCommitted)
+{
+    makeDatabase();
+    Sql::Connection db;
+    try {
+        Sql::Transaction tr(db);
+        db.exec(QStringLiteral("INSERT INTO WC (WC_Name) VALUES (:n)"), {{QStringLiteral("n"), QStringLiteral("A")}});
+        db.exec(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"), {});
+        tr.commit();
+    } catch (const Sql::Error &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("no such table"))) << e.what();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM WC")).toInt(), 0);
+}

@@ -97,11 +97,9 @@ void TWMain::buildMenu()
     addItem(help, QStringLiteral("M_About"), QStringLiteral("About"), 1002, &TWMain::M_AboutClick);
 
     // Windows that are not part of this build yet: present, but not usable.
-    for (const char *name : {"M_CreateQuote", "M_EditQuote", "M_EditQuotePackage", "M_CopyQuote",
-                             "M_Package", "M_SetupVolumes", "M_WC_Setup", "M_WC_Calcs",
-                             "M_Variables", "M_RateTable", "M_Quote_Models", "M_ModelSetup",
-                             "M_CalcData"})
-        action(QString::fromLatin1(name))->setEnabled(false);
+    const QStringList unbuilt = unbuiltBaseDataItems() + unbuiltModelItems() + unbuiltQuoteItems();
+    for (const QString &name : unbuilt)
+        action(name)->setEnabled(false);
 }
 
 QAction *TWMain::action(const QString &objectName) const
@@ -215,20 +213,6 @@ void TWMain::CreateBaseTables()
     Glob.WriteIni();
     Schema::createMissingTables(file);
 }
-
-void TWMain::M_CreateQuoteClick() {}
-void TWMain::M_EditQuoteClick() {}
-void TWMain::M_EditQuotePackageClick() {}
-void TWMain::M_CopyQuoteClick() {}
-void TWMain::M_PackageClick() {}
-void TWMain::M_SetupVolumesClick() {}
-void TWMain::M_WC_SetupClick() {}
-void TWMain::M_CostElements_Setup() {}
-void TWMain::M_VariablesClick() {}
-void TWMain::M_RateTableClick() {}
-void TWMain::M_Quote_ModelsClick() {}
-void TWMain::M_ModelSetupClick() {}
-void TWMain::M_CalcDataClick() {}
 
 void TWMain::M_CreateDatabaseClick() { CreateBaseTables(); }
 

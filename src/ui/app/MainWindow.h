@@ -34,6 +34,13 @@ private:
                      void (TWMain::*handler)());
     void setFileCaption(const QString &dataBaseDir);
 
+    // The menu handlers of each subsystem's windows live beside that subsystem
+    // (MainMenuBaseData.cpp, MainMenuModel.cpp, MainMenuQuotes.cpp), each with the list of its
+    // items whose windows are not built yet.
+    static QStringList unbuiltBaseDataItems();
+    static QStringList unbuiltModelItems();
+    static QStringList unbuiltQuoteItems();
+
     void M_CreateQuoteClick();
     void M_EditQuoteClick();
     void M_EditQuotePackageClick();

@@ -192,7 +192,7 @@ void TWMain::CheckBaseDirs()
                               QStringLiteral("No file set, so must quit!"),
                               IDialogs::Icon::Information);
             m_quitRequested = true;
-            QCoreApplication::exit(0);
+            terminate();
             return;
         default:
             return; // closed without an answer: the program runs on without a database

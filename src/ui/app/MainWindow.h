@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QCoreApplication>
 #include <QPixmap>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -20,6 +22,8 @@ public:
     static QString captionFor(const QString &dataBaseDir);
 
     bool quitRequested() const { return m_quitRequested; }
+    // Ends the program; a test replaces it, since a real exit would end every later event loop.
+    std::function<void()> terminate = [] { QCoreApplication::exit(0); };
     QAction *action(const QString &objectName) const;
 
 protected:

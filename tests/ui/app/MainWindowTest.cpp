@@ -1,0 +1,295 @@
+#include "app/DOptions.h"
+#include "app/MainWindow.h"
+#include "app/Schema.h"
+#include "app/Sql.h"
+#include "app/about.h"
+#include "common/Help.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempEnv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+class MainWindowTest : public TempEnvTest
+{
+protected:
+    // Presses a button of the modal window that the next event-loop turn shows.
+    static void whenModalShows(const QString &button, std::function<void(QWidget *)> before = {})
+    {
+        QTimer::singleShot(0, [button, before] {
+            QWidget *w = QApplication::activeModalWidget();
+            ASSERT_NE(w, nullptr);
+            if (before)
+                before(w);
+            auto *b = w->findChild<QPushButton *>(button);
+            ASSERT_NE(b, nullptr) << button.toStdString();
+            b->click();
+        });
+    }
+    int tableCount(const QString &file)
+    {
+        Sql::Connection db(file);
+        return db.scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence'").toInt();
+    }
+    ScriptedDialogsScope dlg;
+};
+
+const char *const kQuestion = "File not selected!";
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstRunCancelledSaveAsksAgainThenCreatesDatabase)
+{
+    const QString file = path("first db ü.sqlite");
+    dlg->answers = {"Create New", "", "Create New", file};
+    TWMain w;
+    w.CheckBaseDirs();
+    EXPECT_EQ(dlg->questions(), QStringList({kQuestion, kQuestion}));
+    const auto &q = dlg->asked.front();
+    EXPECT_EQ(q.text, "Database file is not set yet. Do you want to create or set the database file?");
+    EXPECT_EQ(q.buttons, QStringList({"No", "Select", "Create New"}));
+    EXPECT_EQ(q.defaultButton, 2);
+    EXPECT_EQ(q.escapeButton, -1); // closing is no answer at all
+    EXPECT_EQ(q.icon, IDialogs::Icon::None);
+    EXPECT_EQ(dlg->asked[1].kind, ScriptedDialogs::Asked::SaveFile);
+    EXPECT_EQ(dlg->asked[1].caption, "Create New Database");
+    EXPECT_FALSE(dlg->asked[1].file.confirmOverwrite);
+    EXPECT_TRUE(dlg->asked[1].file.defaultSuffix.isEmpty());
+    EXPECT_EQ(tableCount(file), 14);
+    EXPECT_EQ(w.windowTitle(), "Quorvane - first db ü.sqlite");
+    TGlobals read;
+    read.AppConfigDir = Glob.AppConfigDir;
+    read.ReadIni();
+    EXPECT_EQ(read.DataBaseDir, file);
+    EXPECT_FALSE(w.quitRequested());
+}
+
+TEST_F(MainWindowTest, DeletedFileShowsPlainCaptionAndClosingTheQuestionRunsOn)
+{
+    Glob.DataBaseDir = path("gone.db");
+    Glob.WriteIni();
+    dlg->answers = {"<close>"};
+    TWMain w;
+    w.setWindowTitle("Quorvane - stale.db");
+    w.CheckBaseDirs();
+    EXPECT_EQ(w.windowTitle(), "Quorvane");
+    EXPECT_EQ(dlg->questions().size(), 1);
+    EXPECT_FALSE(w.quitRequested());
+    EXPECT_FALSE(QFile::exists(path("gone.db"))); // the check never creates the file
+}
+
+TEST_F(MainWindowTest, ExistingFileEndsTheCheckAtOnce)
+{
+    makeDatabase("mine.db");
+    Glob.WriteIni();
+    TWMain w;
+    w.CheckBaseDirs();
+    EXPECT_TRUE(dlg->asked.isEmpty());
+    EXPECT_EQ(w.windowTitle(), "Quorvane - mine.db");
+}
+
+TEST_F(MainWindowTest, NoEndsTheProgramAfterTheMessage)
+{
+    dlg->answers = {"No"};
+    TWMain w;
+    int terminated = 0;
+    w.terminate = [&] { ++terminated; };
+    w.CheckBaseDirs();
+    EXPECT_EQ(terminated, 1);
+    EXPECT_EQ(dlg->messages(), QStringList({"No file set: No file set, so must quit!"}));
+    EXPECT_EQ(dlg->asked.last().icon, IDialogs::Icon::Information);
+    EXPECT_TRUE(w.quitRequested());
+}
+
+TEST_F(MainWindowTest, SelectThenCancelChangesAsksAgainWithFileCaption)
+{
+    Glob.DataBaseDir = path("stale.db");
+    Glob.WriteIni();
+    dlg->answers = {"Select", "<close>"};
+    whenModalShows("CancelChanges");
+    TWMain w;
+    w.CheckBaseDirs();
+    EXPECT_EQ(dlg->questions().size(), 2);
+    // After "Select" the caption names whatever the settings hold; the next round resets it.
+    EXPECT_EQ(w.windowTitle(), "Quorvane");
+}
+
+TEST_F(MainWindowTest, SelectChoosingAFileInTheOpenDialogEndsTheCheck)
+{
+    const QString file = makeDatabase("chosen.db");
+    Glob.DataBaseDir.clear();
+    dlg->answers = {"Select", file};
+    whenModalShows("CancelChanges", [](QWidget *w) {
+        w->findChild<QPushButton *>("btn_file")->click();
+    });
+    TWMain w;
+    w.CheckBaseDirs();
+    EXPECT_EQ(w.windowTitle(), "Quorvane - chosen.db");
+    TGlobals read;
+    read.AppConfigDir = Glob.AppConfigDir;
+    read.ReadIni();
+    EXPECT_EQ(read.DataBaseDir, file);
+}
+
+TEST_F(MainWindowTest, CreateDatabaseOnABadFileKeepsTheChoiceAndRaises)
+{
+    const QString junk = path("junk.txt");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(2048, 'z'));
+    f.close();
+    dlg->answers = {junk};
+    TWMain w;
+    EXPECT_THROW(w.CreateBaseTables(), Sql::Error);
+    TGlobals read;
+    read.AppConfigDir = Glob.AppConfigDir;
+    read.ReadIni();
+    EXPECT_EQ(read.DataBaseDir, junk);
+}
+
+TEST_F(MainWindowTest, CaptionRule)
+{
+    const QString file = makeDatabase("x y.db");
+    struct Case { QString path; QString caption; };
+    const Case cases[] = {
+        {file, "Quorvane - x y.db"},
+        {path("missing.db"), "Quorvane"},
+        {m_dir.path(), "Quorvane"}, // a folder is not a database file
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TWMain::captionFor(c.path), c.caption) << c.path.toStdString();
+}
+
+TEST_F(MainWindowTest, MenuCaptionsTagsAndHelpItems)
+{
+    TWMain w;
+    struct Item { const char *name; const char *caption; int tag; };
+    const Item items[] = {
+        {"M_Quote", "&Quote", 2000}, {"M_CreateQuote", "Create Quote", 1000},
+        {"M_EditQuote", "Edit Quote or Header", 1000}, {"M_EditQuotePackage", "Edit Quote Package", 0},
+        {"M_CopyQuote", "Copy Quote", 1000}, {"M_Package", "Manage Packages", 0},
+        {"M_SetupVolumes", "Volumes && P&&L Simulation", 0}, {"Base_Data", "&Base data", 2001},
+        {"M_WC_Setup", "Calculation Centers", 1000}, {"M_WC_Calcs", "Cost Elements", 1000},
+        {"M_Variables", "Variables", 1000}, {"M_RateTable", "Rate Table Data", 1000},
+        {"M_Quote_Models", "Quote Models", 1000}, {"M_ModelSetup", "Quote Model Structure", 1000},
+        {"M_CalcData", "Quote Calculation", 1000}, {"MMainFile", "&Settings", 2002},
+        {"M_CreateDatabase", "Create Database", 1000}, {"M_OpenDatabase", "Open Database", 1000},
+        {"MenuItem2", "&Help", 2003}, {"M_OpenHelp", "Open Help", 1002},
+        {"M_OpenMenuHelp", "Open Settings Help", 1002}, {"M_OpenQuotesHelp", "Open Quotes Help", 1002},
+        {"M_About", "About", 1002},
+    };
+    for (const Item &i : items) {
+        QAction *a = w.action(i.name);
+        ASSERT_NE(a, nullptr) << i.name;
+        EXPECT_EQ(a->text(), i.caption) << i.name;
+        EXPECT_EQ(a->property("tag").toInt(), i.tag) << i.name;
+    }
+
+    QStringList opened;
+    Help::setOpener([&](const QUrl &u) { opened << u.fileName(); });
+    w.action("M_OpenHelp")->trigger();
+    w.action("M_OpenMenuHelp")->trigger();
+    w.action("M_OpenQuotesHelp")->trigger();
+    EXPECT_EQ(opened, QStringList({"MainPage.html", "Options.html", "CreateQuote.html"}));
+}
+
+TEST_F(MainWindowTest, F1ShowsThePageOfTheFocusedControlOrItsNearestAncestor)
+{
+    EXPECT_EQ(Help::urlFor("html/Page.html#part").toLocalFile(),
+              QCoreApplication::applicationDirPath() + "/Help/Page.html");
+    EXPECT_EQ(Help::urlFor("html/Page.html#part").fragment(), "part");
+
+    QWidget window;
+    Help::setKeyword(&window, "html/Window.html");
+    auto *group = new QWidget(&window);
+    Help::setKeyword(group, "html/Group.html#g");
+    auto *inGroup = new QLineEdit(group);
+    auto *plain = new QLineEdit(&window);
+    EXPECT_EQ(Help::resolve(inGroup), "html/Group.html#g");
+    EXPECT_EQ(Help::resolve(plain), "html/Window.html");
+    EXPECT_EQ(Help::resolve(nullptr), QString());
+
+    QList<QUrl> opened;
+    Help::setOpener([&](const QUrl &u) { opened << u; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    inGroup->setFocus();
+    QTest::keyClick(inGroup, Qt::Key_F1);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].fileName(), "Group.html");
+    EXPECT_EQ(opened[0].fragment(), "g");
+}
+
+TEST_F(MainWindowTest, AboutShowsTheBuildVersion)
+{
+    TAboutForm about;
+    const QString v = TAboutForm::GetAppVersion();
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$").match(v).hasMatch()) << v.toStdString();
+    EXPECT_EQ(about.findChild<QLabel *>("lbl_version")->text(), "Version: " + v);
+    EXPECT_EQ(about.windowTitle(), "About");
+    EXPECT_EQ(about.width(), 550);
+}
+
+TEST_F(MainWindowTest, OpenDatabaseWindow)
+{
+    const QString file = makeDatabase("cur.db");
+    {
+        TOptions o;
+        EXPECT_EQ(o.windowTitle(), "Open database");
+        EXPECT_EQ(o.ed_FileName->text(), file);
+        // Typed by hand: stored exactly as typed, checked later by the main window.
+        const QString typed = "  /some where/\"odd\" 'name'.db";
+        o.ed_FileName->setText(typed);
+        o.SaveChanges->click();
+        TGlobals read;
+        read.AppConfigDir = Glob.AppConfigDir;
+        read.ReadIni();
+        EXPECT_EQ(read.DataBaseDir, typed);
+    }
+    {
+        Glob.DataBaseDir = path("missing.db");
+        TOptions o;
+        EXPECT_EQ(o.ed_FileName->text(), QDir::homePath() + "/");
+        dlg->answers = {""}; // the file dialog cancelled: nothing changes
+        o.btn_file->click();
+        EXPECT_EQ(Glob.DataBaseDir, path("missing.db"));
+    }
+    {
+        // A settings folder that cannot be made: reported as the file dialog's failure.
+        QFile blocker(path("blocker"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Glob.AppConfigDir = path("blocker/cfg/");
+        TOptions o;
+        dlg->answers = {file};
+        o.btn_file->click();
+        EXPECT_EQ(dlg->messages().last(), "Quorvane: Opendialog failed");
+    }
+}
+
+TEST_F(MainWindowTest, FirstActivationRunsTheCheckOnce)
+{
+    dlg->answers = {"<close>"};
+    TWMain w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTest::qWaitFor([&] { return !dlg->questions().isEmpty(); }, 2000);
+    EXPECT_EQ(dlg->questions().size(), 1);
+    // A later activation does not ask again.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::setActiveWindow(&w);
+    QTest::qWait(20);
+    EXPECT_EQ(dlg->questions().size(), 1);
+}

@@ -7,7 +7,6 @@ QuorvaneApplication::QuorvaneApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Quorvane"));
-    setApplicationDisplayName(QStringLiteral("Quorvane"));
     Help::install(this);
 }
 

@@ -41,6 +41,7 @@ int askWithoutEscape(const QString &caption, const QString &text, IDialogs::Icon
 {
     QDialog dlg(QApplication::activeWindow());
     dlg.setWindowTitle(caption);
+    dlg.setMinimumWidth(420);
     auto *layout = new QVBoxLayout(&dlg);
     auto *top = new QHBoxLayout;
     const QMessageBox::Icon qicon = toQt(icon);

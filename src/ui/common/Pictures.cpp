@@ -65,11 +65,11 @@ QPixmap background()
     p.setPen(Qt::NoPen);
     // Soft rising columns behind the title, like a chart seen from afar.
     for (int i = 0; i < 12; ++i) {
-        const int bh = 120 + (i * 37) % 260 + i * 18;
+        const int bh = 60 + (i * 37) % 120 + i * 8;
         QColor c(0x3a, 0x86, 0xd4);
         c.setAlpha(18 + i * 3);
         p.setBrush(c);
-        p.drawRoundedRect(QRectF(180 + i * 95, h - 120 - bh, 60, bh), 6, 6);
+        p.drawRoundedRect(QRectF(180 + i * 95, h - 60 - bh, 60, bh), 6, 6);
     }
     p.drawPixmap(QPointF(w / 2.0 - 260, h / 2.0 - 120), appIcon(128));
     QFont f(QStringLiteral("DejaVu Sans"), 72, QFont::Bold);

@@ -1,0 +1,77 @@
+#include "model/RateTable.h"
+
+#include "app/Globals.h"
+#include "app/Sql.h"
+
+namespace RateTable {
+
+QVector<TRateData> readRates(const QString &date)
+{
+    Sql::Connection db;
+    // Names sort by character code (BINARY), so capitals come before small letters.
+    Sql::Statement st = db.prepare(QStringLiteral(
+        "SELECT VariableName, VariableDescription, VariableTableID, VariableID, "
+        "VariableTableDateFrom, VariableTableDateTo, VariableTableVarValue "
+        "FROM Variables LEFT JOIN VariableTable ON VariableID=VariableTableVarID "
+        "AND (VariableTableDateFrom<=:d) "
+        "AND (VariableTableDateTo>:d OR VariableTableDateTo ISNULL OR VariableTableDateTo='') "
+        "WHERE VariableType=0 ORDER BY VariableName ASC"));
+    st.bind(QStringLiteral("d"), date);
+    QVector<TRateData> list;
+    while (st.next()) {
+        TRateData r;
+        r.VariableName = st.text(0);
+        r.VariableDescription = st.text(1);
+        r.VariableTableID = st.isNull(2) ? 0 : qint32(st.integer(2));
+        r.VariableID = st.isNull(3) ? 0 : qint32(st.integer(3));
+        r.DateFrom = st.text(4);
+        r.DateTo = st.text(5);
+        r.ValueIsNull = st.isNull(6);
+        r.Value = r.ValueIsNull ? 0.0 : st.real(6);
+        list.append(r);
+    }
+    return list;
+}
+
+namespace {
+
+void insertPeriod(Sql::Connection &db, qint32 variableID, const QString &from, const QString &to,
+                  double value)
+{
+    db.exec(QStringLiteral("INSERT INTO VariableTable (VariableTableDateFrom, VariableTableDateTo, "
+                           "VariableTableVarID, VariableTableVarValue) "
+                           "VALUES (:from, :to, :var, :value)"),
+            {{QStringLiteral("from"), from},
+             {QStringLiteral("to"), to},
+             {QStringLiteral("var"), variableID},
+             {QStringLiteral("value"), value}});
+}
+
+} // namespace
+
+void setValue(const TRateData &entry, const QString &date, double value)
+{
+    const QString first = Glob.GetFirstRateDate(entry.VariableID);
+    Sql::Connection db;
+    Sql::Transaction tr(db);
+    if (entry.DateFrom.isEmpty() && entry.DateTo.isEmpty()) {
+        // Nothing valid on the date: under the chain rule it lies before the earliest start
+        // (or the variable has no period), so the new period runs up to that start, or stays
+        // open when there is none.
+        insertPeriod(db, entry.VariableID, date, first, value);
+    } else if (date == entry.DateFrom) {
+        db.exec(QStringLiteral("UPDATE VariableTable SET VariableTableVarValue=:value "
+                               "WHERE VariableTableID=:id"),
+                {{QStringLiteral("value"), value}, {QStringLiteral("id"), entry.VariableTableID}});
+    } else {
+        // Split: the valid period ends on the date and the new one takes over its old end.
+        // Both statements commit together, so a failure never leaves a gap in the chain.
+        db.exec(QStringLiteral("UPDATE VariableTable SET VariableTableDateTo=:d "
+                               "WHERE VariableTableID=:id"),
+                {{QStringLiteral("d"), date}, {QStringLiteral("id"), entry.VariableTableID}});
+        insertPeriod(db, entry.VariableID, date, entry.DateTo, value);
+    }
+    tr.commit();
+}
+
+} // namespace RateTable

@@ -1,0 +1,43 @@
+#pragma once
+// "Rate Table Data": every rate-table variable with the value valid on a chosen date, and the
+// setting of a value from that date on.
+
+#include "model/RateTable.h"
+
+#include <QDialog>
+
+class CalendarDateEdit;
+class NumberEdit;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+class TRateForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TRateForm(QWidget *parent = nullptr);
+
+    void ReadRateTable();
+    void FillRateTable();
+
+    const QVector<TRateData> &rateList() const { return RateList; }
+    int selectedRate() const { return SelectedRate; }
+
+private:
+    void RateDateChange();
+    void RateGridSelection(int row);
+    void RateGridDblClick();
+    void RateValueGuarded(bool isNumber);
+    void btn_SaveValueClick();
+
+    CalendarDateEdit *RateDate;
+    QLabel *RateName;
+    NumberEdit *RateValue;
+    QPushButton *btn_SaveValue;
+    QTableWidget *RateGrid;
+    QPushButton *btn_Close;
+
+    QVector<TRateData> RateList;
+    int SelectedRate = -1;
+};

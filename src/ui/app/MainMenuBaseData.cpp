@@ -1,15 +1,25 @@
 // Main-menu handlers of the base-data editors and the packages editor.
 #include "app/MainWindow.h"
+#include "model/WorkCenters.h"
+#include "quotes/Packages.h"
 
 QStringList TWMain::unbuiltBaseDataItems()
 {
-    return {QStringLiteral("M_WC_Setup"), QStringLiteral("M_WC_Calcs"),
-            QStringLiteral("M_Variables"), QStringLiteral("M_Quote_Models"),
-            QStringLiteral("M_Package")};
+    return {QStringLiteral("M_WC_Calcs"), QStringLiteral("M_Variables"),
+            QStringLiteral("M_Quote_Models")};
 }
 
-void TWMain::M_WC_SetupClick() {}
+void TWMain::M_WC_SetupClick()
+{
+    TWorkCenterForm f;
+    f.exec();
+}
+
 void TWMain::M_CostElements_Setup() {}
 void TWMain::M_VariablesClick() {}
 void TWMain::M_Quote_ModelsClick() {}
-void TWMain::M_PackageClick() {}
+void TWMain::M_PackageClick()
+{
+    TPackageForm f;
+    f.exec();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Rows of a base-data table that have a key, a name and (mostly) a description: the name test,
+// the in-use look-ups and the plain writes that the list windows share. Table and column names
+// are fixed in code; every value is a bound parameter.
+
+#include <QString>
+#include <QVector>
+
+namespace NamedRows {
+
+struct Table
+{
+    QString table;
+    QString key;
+    QString name;
+    QString description; // empty when the table has none
+};
+
+// A row has exactly `name` (case-sensitive). With `exceptKey` != -1 that row does not count.
+bool nameExists(const Table &t, const QString &name, qint64 exceptKey = -1);
+
+// A column that refers to the key of another table's row.
+struct Reference
+{
+    QString table;
+    QString column;
+};
+// True when any of the columns holds `id` in some row.
+bool isReferenced(const QVector<Reference> &refs, qint64 id);
+
+// Inserts name and description; returns the new key.
+qint64 insert(const Table &t, const QString &name, const QString &description);
+// Writes name and description into row `key`; throws when no such row is left.
+void update(const Table &t, qint64 key, const QString &name, const QString &description);
+// Deletes row `key`; a row that is gone already is no error.
+void remove(const Table &t, qint64 key);
+
+} // namespace NamedRows

@@ -1,0 +1,12 @@
+#pragma once
+// Calculation centres (table WC): the name test and the in-use test of their editor.
+
+#include "model/NamedRows.h"
+
+namespace WorkCenters {
+
+const NamedRows::Table &table();
+// True when a model structure or any quote line refers to the centre.
+bool isWCExists(qint64 id);
+
+} // namespace WorkCenters

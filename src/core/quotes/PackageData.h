@@ -1,0 +1,12 @@
+#pragma once
+// Packages (table Package): the name test and the in-use test of their editor.
+
+#include "model/NamedRows.h"
+
+namespace Packages {
+
+const NamedRows::Table &table();
+// True while a quote header names the package; its volume scenarios do not count.
+bool isPackageUsed(qint64 id);
+
+} // namespace Packages

@@ -1,0 +1,234 @@
+#include "sheet/Sheet.h"
+
+#include <algorithm>
+
+namespace {
+
+int estimateWidth(const QString &text, const CellFormat &f)
+{
+    // Roughly the advance of a proportional font: 7 pixels a character at 10 points.
+    const int size = f.pointSize > 0 ? f.pointSize : Sheet::DefaultPointSize;
+    double perChar = 7.0 * size / Sheet::DefaultPointSize;
+    if (f.bold)
+        perChar *= 1.1;
+    return int(text.size() * perChar + 0.5);
+}
+
+Sheet::Measurer &measurerSlot()
+{
+    static Sheet::Measurer m;
+    return m;
+}
+
+} // namespace
+
+void Sheet::setMeasurer(Measurer m) { measurerSlot() = std::move(m); }
+
+int Sheet::measure(const QString &text, const CellFormat &f)
+{
+    int widest = 0;
+    const auto lines = text.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const int w = measurerSlot() ? measurerSlot()(line, f) : estimateWidth(line, f);
+        widest = std::max(widest, w);
+    }
+    return widest;
+}
+
+Sheet::Sheet(QObject *parent) : QObject(parent) {}
+
+void Sheet::clear(int rows, int cols)
+{
+    m_cells.clear();
+    m_merges.clear();
+    m_rowFills.clear();
+    m_widths.clear();
+    m_rows = std::max(0, rows);
+    m_cols = std::max(0, cols);
+    emit structureChanged();
+}
+
+void Sheet::grow(int rows, int cols)
+{
+    bool changed = false;
+    if (rows > m_rows) {
+        m_rows = rows;
+        changed = true;
+    }
+    if (cols > m_cols) {
+        m_cols = cols;
+        changed = true;
+    }
+    if (changed)
+        emit structureChanged();
+}
+
+void Sheet::setRowCount(int rows)
+{
+    if (rows == m_rows || rows < 0)
+        return;
+    if (rows < m_rows) {
+        // Shrinking drops what lies below; the grids never shrink below what they wrote.
+        if (int(m_cells.size()) > rows)
+            m_cells.resize(rows);
+        m_rows = rows;
+        emit structureChanged();
+    } else {
+        grow(rows, m_cols);
+    }
+}
+
+void Sheet::setColumnCount(int cols)
+{
+    if (cols == m_cols || cols < 0)
+        return;
+    if (cols < m_cols) {
+        for (auto &row : m_cells)
+            if (int(row.size()) > cols)
+                row.resize(cols);
+        m_cols = cols;
+        emit structureChanged();
+    } else {
+        grow(m_rows, cols);
+    }
+}
+
+const SheetCell *Sheet::cell(int r, int c) const
+{
+    if (r < 0 || c < 0 || r >= int(m_cells.size()))
+        return nullptr;
+    const auto &row = m_cells[r];
+    return c < int(row.size()) ? &row[c] : nullptr;
+}
+
+QString Sheet::text(int r, int c) const
+{
+    const SheetCell *p = cell(r, c);
+    return p ? p->text : QString();
+}
+
+CellFormat Sheet::format(int r, int c) const
+{
+    const SheetCell *p = cell(r, c);
+    return p ? p->format : CellFormat();
+}
+
+SheetCell &Sheet::at(int r, int c)
+{
+    Q_ASSERT(r >= 0 && c >= 0);
+    grow(r + 1, c + 1);
+    if (int(m_cells.size()) <= r)
+        m_cells.resize(r + 1);
+    auto &row = m_cells[r];
+    if (int(row.size()) <= c)
+        row.resize(c + 1);
+    return row[c];
+}
+
+void Sheet::setText(int r, int c, const QString &text)
+{
+    SheetCell &cl = at(r, c);
+    if (cl.text == text)
+        return;
+    cl.text = text;
+    emit cellChanged(r, c);
+}
+
+#define SHEET_SET_FORMAT(field, value)      \
+    SheetCell &cl = at(r, c);               \
+    if (cl.format.field == (value))         \
+        return;                             \
+    cl.format.field = (value);              \
+    emit cellChanged(r, c);
+
+void Sheet::setBold(int r, int c, bool on) { SHEET_SET_FORMAT(bold, on) }
+void Sheet::setItalic(int r, int c, bool on) { SHEET_SET_FORMAT(italic, on) }
+void Sheet::setPointSize(int r, int c, int size) { SHEET_SET_FORMAT(pointSize, size) }
+void Sheet::setHAlign(int r, int c, SheetFmt::HAlign a) { SHEET_SET_FORMAT(hAlign, a) }
+void Sheet::setVAlign(int r, int c, SheetFmt::VAlign a) { SHEET_SET_FORMAT(vAlign, a) }
+void Sheet::setBackground(int r, int c, quint32 rgb)
+{
+    SHEET_SET_FORMAT(background, std::optional<quint32>(rgb))
+}
+#undef SHEET_SET_FORMAT
+
+void Sheet::merge(const CellRange &range)
+{
+    CellRange r = range;
+    if (r.row2 < r.row1)
+        std::swap(r.row1, r.row2);
+    if (r.col2 < r.col1)
+        std::swap(r.col1, r.col2);
+    // A new merge replaces any it overlaps, as a spreadsheet does.
+    m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(),
+                                  [&](const CellRange &m) {
+                                      return !(m.row2 < r.row1 || m.row1 > r.row2
+                                               || m.col2 < r.col1 || m.col1 > r.col2);
+                                  }),
+                   m_merges.end());
+    m_merges.append(r);
+    grow(r.row2 + 1, r.col2 + 1);
+    emit structureChanged();
+}
+
+std::optional<CellRange> Sheet::mergeAt(int r, int c) const
+{
+    for (const CellRange &m : m_merges)
+        if (m.contains(r, c))
+            return m;
+    return std::nullopt;
+}
+
+void Sheet::addRowFill(int row, int lastCol, quint32 rgb)
+{
+    m_rowFills.append({row, lastCol, rgb});
+    grow(row + 1, 0);
+    emit structureChanged();
+}
+
+std::optional<quint32> Sheet::effectiveBackground(int r, int c) const
+{
+    if (const SheetCell *p = cell(r, c); p && p->format.background)
+        return p->format.background;
+    for (int i = m_rowFills.size() - 1; i >= 0; --i)
+        if (m_rowFills[i].row == r && c <= m_rowFills[i].lastCol)
+            return m_rowFills[i].color;
+    return std::nullopt;
+}
+
+int Sheet::columnWidth(int c) const
+{
+    if (c < 0 || c >= m_widths.size() || m_widths[c] < 0)
+        return DefaultColumnWidth;
+    return m_widths[c];
+}
+
+void Sheet::setColumnWidth(int c, int pixels)
+{
+    if (c < 0)
+        return;
+    if (m_widths.size() <= c)
+        m_widths.resize(c + 1, -1);
+    pixels = std::max(0, pixels);
+    if (m_widths[c] == pixels)
+        return;
+    m_widths[c] = pixels;
+    emit structureChanged();
+}
+
+void Sheet::autoSizeColumn(int c)
+{
+    int widest = -1;
+    for (int r = 0; r < int(m_cells.size()); ++r) {
+        const SheetCell *p = cell(r, c);
+        if (!p || p->text.isEmpty())
+            continue;
+        if (auto m = mergeAt(r, c); m && m->col1 != m->col2)
+            continue;
+        widest = std::max(widest, measure(p->text, p->format));
+    }
+    // An empty column keeps a usable width rather than collapsing.
+    setColumnWidth(c, widest < 0 ? DefaultColumnWidth : widest + 8);
+}

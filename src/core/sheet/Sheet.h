@@ -1,0 +1,133 @@
+#pragma once
+// The worksheet behind the quote, package and scenario grids: cells of text with their
+// formats, merged ranges, column widths and the fixed title row. The calculation writes here;
+// a view shows it and the workbook writer exports it, so what is shown is what is saved.
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace SheetFmt {
+enum class HAlign { Default, Left, Center, Right };
+enum class VAlign { Default, Top, Center, Bottom };
+}
+
+struct CellFormat
+{
+    bool bold = false;
+    bool italic = false;
+    int pointSize = 0;              // 0: the sheet's default size
+    SheetFmt::HAlign hAlign = SheetFmt::HAlign::Default;
+    SheetFmt::VAlign vAlign = SheetFmt::VAlign::Default;
+    std::optional<quint32> background; // 0xRRGGBB
+
+    bool operator==(const CellFormat &o) const
+    {
+        return bold == o.bold && italic == o.italic && pointSize == o.pointSize
+            && hAlign == o.hAlign && vAlign == o.vAlign && background == o.background;
+    }
+};
+
+struct SheetCell
+{
+    QString text;
+    CellFormat format;
+};
+
+struct CellRange
+{
+    int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+    bool contains(int r, int c) const { return r >= row1 && r <= row2 && c >= col1 && c <= col2; }
+    bool operator==(const CellRange &o) const
+    {
+        return row1 == o.row1 && col1 == o.col1 && row2 == o.row2 && col2 == o.col2;
+    }
+};
+
+// A background that runs along one row up to a column without making the sheet that wide:
+// the title row's silver band goes to the file in full, while the grid shows only its columns.
+struct RowFill
+{
+    int row = 0;
+    int lastCol = 0;
+    quint32 color = 0;
+};
+
+class Sheet : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultColumnWidth = 64; // pixels
+    static constexpr int DefaultRowHeight = 25;
+    static constexpr int DefaultPointSize = 10;
+    static constexpr quint32 Silver = 0xC0C0C0;
+
+    // Measures the pixel width of a text in a format. The core estimates from the character
+    // count; the user interface installs one that asks the real fonts.
+    using Measurer = std::function<int(const QString &, const CellFormat &)>;
+    static void setMeasurer(Measurer m);
+    static int measure(const QString &text, const CellFormat &f);
+
+    explicit Sheet(QObject *parent = nullptr);
+
+    // Empties the sheet: no cells, no merges, default widths, the given size.
+    void clear(int rows = 0, int cols = 0);
+
+    int rowCount() const { return m_rows; }
+    int columnCount() const { return m_cols; }
+    // Raises (never lowers below what was written) the row or column count.
+    void setRowCount(int rows);
+    void setColumnCount(int cols);
+
+    int fixedRows() const { return m_fixedRows; }
+    void setFixedRows(int n) { m_fixedRows = n; emit structureChanged(); }
+
+    QString text(int r, int c) const;
+    CellFormat format(int r, int c) const;
+    const SheetCell *cell(int r, int c) const;
+
+    // Every writer grows the sheet to include the cell.
+    void setText(int r, int c, const QString &text);
+    void setBold(int r, int c, bool on = true);
+    void setItalic(int r, int c, bool on = true);
+    void setPointSize(int r, int c, int size);
+    void setHAlign(int r, int c, SheetFmt::HAlign a);
+    void setVAlign(int r, int c, SheetFmt::VAlign a);
+    void setBackground(int r, int c, quint32 rgb);
+
+    void merge(const CellRange &range);
+    const QVector<CellRange> &merges() const { return m_merges; }
+    // The merged range that covers the cell, if any.
+    std::optional<CellRange> mergeAt(int r, int c) const;
+
+    void addRowFill(int row, int lastCol, quint32 rgb);
+    const QVector<RowFill> &rowFills() const { return m_rowFills; }
+    // The background shown for a cell: its own, else a row fill that reaches it.
+    std::optional<quint32> effectiveBackground(int r, int c) const;
+
+    int columnWidth(int c) const;
+    void setColumnWidth(int c, int pixels); // 0 hides the column
+    bool isColumnHidden(int c) const { return columnWidth(c) == 0; }
+    // Fits the column to the widest text of its cells (merged ranges spanning columns excluded).
+    void autoSizeColumn(int c);
+
+signals:
+    void cellChanged(int row, int col);
+    // Size, merges, fills or widths changed.
+    void structureChanged();
+
+private:
+    SheetCell &at(int r, int c);
+    void grow(int rows, int cols);
+
+    int m_rows = 0;
+    int m_cols = 0;
+    int m_fixedRows = 0;
+    std::vector<std::vector<SheetCell>> m_cells; // grows lazily, row by row
+    QVector<CellRange> m_merges;
+    QVector<RowFill> m_rowFills;
+    QVector<int> m_widths; // -1: default
+};

@@ -1,0 +1,144 @@
+#pragma once
+// The list window of the base-data editors: name and description boxes, "Add As New",
+// "Save Edited", "Delete Selected", a read-only grid over one query and "Close", with the key
+// EditedID of the row loaded by a double click. The calculation centres window is the plain
+// form; every other member configures it and overrides only what differs.
+//
+// A member window, in its constructor:
+//   setObjectName(...); setWindowTitle(...); Help::setKeyword(this, ...);
+//   m_table = ...; m_keyField = ...; m_nameField = ...; m_descriptionField = ...;
+//   m_texts.exists = ...;                       // captions and texts of its boxes
+//   grid->setObjectName(...); model->setColumns(...); setColumnWidths({...});
+//   (optional) add input rows, buttons beside the move slot, widgets under the grid
+//   finishSetup(openingQuery);                   // lays the window out, opens the list
+// and implements the hooks: nameExists, isInUse, saveNew, overwrite, deleteRow.
+//
+// Every write goes through writeAndReset(): whatever happens the list is read again (so an
+// error never leaves it empty or stale), and only a write that succeeded clears the inputs.
+
+#include "common/QueryModel.h"
+
+#include <QDialog>
+#include <QTableView>
+#include <functional>
+
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The grid: whole rows, no editing, a cell's full text as tooltip when it is cut off, the
+// grid's own hint elsewhere.
+class ListGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit ListGrid(QWidget *parent = nullptr);
+
+protected:
+    bool viewportEvent(QEvent *e) override;
+};
+
+class ListWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ListWindow(QWidget *parent = nullptr);
+
+    qint32 editedId() const { return EditedID; }
+    QueryModel *listModel() const { return model; }
+    ListGrid *listGrid() const { return grid; }
+
+    // The pattern's steps; public so that a test can drive them the way the controls do.
+    virtual void FormActivate();
+    virtual void GridTitleClick(int column);
+    virtual void GridDblClick();
+    virtual void btn_addClick();
+    virtual void btn_saveditedClick();
+    virtual void btn_deleteClick();
+
+protected:
+    struct Texts
+    {
+        QString existsCaption;   // "Calc Center Exists"
+        QString exists;          // on "Add As New"
+        QString renameClash;     // on "Save Edited"; empty: no name test on that path
+        QString overwrite;       // question "Overwrite"; empty: no question
+        QString deleteQuestion;  // question "Delete"
+        QString deleteFailure;   // information "Delete failure"
+    };
+
+    // ---- the hooks a member implements --------------------------------------------------
+    virtual bool nameExists(const QString &name) = 0;
+    // Another row than `id` has exactly this name (the rename test of "Save Edited").
+    virtual bool nameExistsElsewhere(const QString &name, qint64 id);
+    virtual bool isInUse(int row) = 0;
+    virtual void saveNew() = 0;
+    virtual void overwrite(qint64 id) = 0;
+    virtual void deleteRow(qint64 id) = 0;
+    // The rows "Delete Selected" acts on: the selected rows, or the current one.
+    virtual QVector<int> rowsToDelete() const;
+    // Fills the inputs from a row (the double click).
+    virtual void loadRow(int row);
+    // Empties the inputs after a write.
+    virtual void clearInputs();
+    // Runs whenever the grid's current row may have changed, also after every reload.
+    virtual void currentRowChanged() {}
+    // The query for a click on the title of `field`; empty leaves the order as it is.
+    virtual QString sortQuery(const QString &field) const;
+
+    // ---- services -------------------------------------------------------------------------
+    void finishSetup(const QString &openingQuery);
+    // Runs `write`, then reloads the list whatever happened; on success resets the inputs,
+    // EditedID, "Save Edited" and the selection. An error is passed on after the reload.
+    void writeAndReset(const std::function<void()> &write);
+    // Reloads the list, keeping the query; afterwards the first row is current, none selected.
+    void reload();
+    void reloadWith(const QString &sql);
+    void setEdited(qint64 id);
+    void setColumnWidths(const QVector<int> &widths);
+    int currentRow() const;
+    // Makes `row` current without selecting it (-1: the first row, if any).
+    void setCurrentRow(int row, bool select = false);
+    // Adds a labelled input row under the existing ones (before finishSetup).
+    void addInputRow(QLabel *label, QWidget *field, int position = -1);
+
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+    // ---- configuration --------------------------------------------------------------------
+    QString m_table;
+    QString m_keyField;
+    QString m_nameField;
+    QString m_descriptionField; // empty: the window has no description box
+    Texts m_texts;
+    bool m_resortOnTitleClick = true;
+    bool m_multiSelect = true;
+    bool m_closeIsDefault = true;      // Enter and Escape close the window
+    bool m_focusNameOnActivate = true;
+    bool m_gridFirst = false;          // the grid above the inputs (and first in tab order)
+
+    // ---- controls and state ---------------------------------------------------------------
+    qint32 EditedID = -1;
+    QLineEdit *ed_name;
+    QLineEdit *ed_description;
+    QLabel *lbl_Calc_Center;
+    QLabel *lbl_description;
+    QPushButton *btn_add;
+    QPushButton *btn_savedited;
+    QPushButton *btn_delete;
+    QPushButton *btn_close;
+    ListGrid *grid;
+    QueryModel *model;
+    // Widgets that stand between "Save Edited" and "Delete Selected" (the move buttons).
+    QHBoxLayout *moveSlot;
+    // Widgets under the grid.
+    QVBoxLayout *belowGrid;
+
+private:
+    void runQuery(const std::function<void()> &query);
+
+    QVector<QPair<QLabel *, QWidget *>> m_inputRows;
+};

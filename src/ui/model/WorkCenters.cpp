@@ -1,0 +1,72 @@
+#include "model/WorkCenters.h"
+
+#include "common/Help.h"
+#include "model/NamedRows.h"
+#include "model/WorkCenterData.h"
+
+#include <QLineEdit>
+
+TWorkCenterForm::TWorkCenterForm(QWidget *parent)
+    : ListWindow(parent)
+{
+    setObjectName(QStringLiteral("WorkCenterForm"));
+    setWindowTitle(QStringLiteral("Calculation Centers"));
+    Help::setKeyword(this, QStringLiteral("html/CalculationCenters.html"));
+    Help::setKeyword(ed_name, QStringLiteral("html/CalculationCenters.html#calcname"));
+    resize(769, 607);
+    setMinimumSize(600, 500);
+    setMaximumSize(800, 700);
+
+    const NamedRows::Table &t = WorkCenters::table();
+    m_table = t.table;
+    m_keyField = t.key;
+    m_nameField = t.name;
+    m_descriptionField = t.description;
+    m_texts.existsCaption = QStringLiteral("Calc Center Exists");
+    m_texts.exists = QStringLiteral("This calculation center already exists!");
+    m_texts.renameClash = QStringLiteral(
+        "This calculation center name already exists and the current one cannot be renamed to this!");
+    m_texts.overwrite = QStringLiteral(
+        "Do you realy want to owerwrite this calculation center name or description?");
+    m_texts.deleteQuestion = QStringLiteral(
+        "Do you realy want to delete the selected calculation center(s)? Data cannot be restored!");
+    m_texts.deleteFailure = QStringLiteral(
+        "One or more selected line is used in quote models or quotes and cannot be deleted!");
+
+    grid->setObjectName(QStringLiteral("CenterGrid"));
+    grid->setToolTip(
+        QStringLiteral("Double click on a row to edit the calculation center name or description!"));
+    model->setColumns({{QStringLiteral("WC_Name"), QStringLiteral("Calc Center Name")},
+                       {QStringLiteral("WC_Description"), QStringLiteral("Description")}});
+    setColumnWidths({350, 400});
+
+    finishSetup(QStringLiteral("SELECT * FROM WC ORDER BY WC_Name COLLATE NOCASE ASC"));
+}
+
+bool TWorkCenterForm::isNameExists(const QString &Name)
+{
+    return NamedRows::nameExists(WorkCenters::table(), Name);
+}
+
+bool TWorkCenterForm::nameExistsElsewhere(const QString &name, qint64 id)
+{
+    return NamedRows::nameExists(WorkCenters::table(), name, id);
+}
+
+bool TWorkCenterForm::isWCExists(qint64 ID) { return WorkCenters::isWCExists(ID); }
+
+void TWorkCenterForm::SaveNewCenter()
+{
+    writeAndReset([this] {
+        NamedRows::insert(WorkCenters::table(), ed_name->text(), ed_description->text());
+    });
+}
+
+void TWorkCenterForm::OverWriteAt(qint64 ID)
+{
+    writeAndReset([this, ID] {
+        NamedRows::update(WorkCenters::table(), ID, ed_name->text(), ed_description->text());
+    });
+}
+
+void TWorkCenterForm::Delete(qint64 ID) { NamedRows::remove(WorkCenters::table(), ID); }

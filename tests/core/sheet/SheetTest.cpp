@@ -1,0 +1,84 @@
+#include "sheet/Sheet.h"
+#include "support/QtPrinters.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+TEST(SheetTest, GrowsToEveryCellWrittenAndKeepsFormatsPerCell)
+{
+    Sheet s;
+    EXPECT_EQ(s.rowCount(), 0);
+    s.setText(4, 2, QStringLiteral("x"));
+    EXPECT_EQ(s.rowCount(), 5);
+    EXPECT_EQ(s.columnCount(), 3);
+    s.setBold(9, 0);
+    EXPECT_EQ(s.rowCount(), 10);
+    s.setRowCount(3); // lowering drops the rows below
+    EXPECT_EQ(s.rowCount(), 3);
+    EXPECT_EQ(s.text(4, 2), QString());
+
+    s.setPointSize(1, 1, 13);
+    s.setHAlign(1, 1, SheetFmt::HAlign::Right);
+    s.setItalic(1, 1);
+    const CellFormat f = s.format(1, 1);
+    EXPECT_EQ(f.pointSize, 13);
+    EXPECT_TRUE(f.italic);
+    EXPECT_FALSE(f.bold);
+    EXPECT_EQ(f.hAlign, SheetFmt::HAlign::Right);
+    EXPECT_EQ(s.format(1, 0), CellFormat());
+}
+
+TEST(SheetTest, MergesReplaceOverlapsAndRowFillDoesNotWiden)
+{
+    Sheet s;
+    s.merge({1, 0, 4, 4});
+    EXPECT_EQ(s.rowCount(), 5);
+    EXPECT_EQ(s.columnCount(), 5);
+    ASSERT_TRUE(s.mergeAt(3, 2).has_value());
+    EXPECT_EQ(*s.mergeAt(3, 2), (CellRange{1, 0, 4, 4}));
+    s.merge({2, 3, 6, 6}); // overlaps: replaces the first
+    EXPECT_EQ(s.merges().size(), 1);
+    EXPECT_FALSE(s.mergeAt(1, 0).has_value());
+
+    s.addRowFill(0, 600, Sheet::Silver);
+    EXPECT_EQ(s.columnCount(), 7);
+    EXPECT_EQ(s.effectiveBackground(0, 6), std::optional<quint32>(Sheet::Silver));
+    EXPECT_FALSE(s.effectiveBackground(1, 6).has_value());
+    s.setBackground(0, 2, 0xFF0000);
+    EXPECT_EQ(s.effectiveBackground(0, 2), std::optional<quint32>(0xFF0000));
+}
+
+TEST(SheetTest, ColumnWidthsHideAndAutoSizeIgnoringWideMerges)
+{
+    Sheet::setMeasurer([](const QString &t, const CellFormat &f) {
+        return int(t.size()) * (f.bold ? 10 : 5);
+    });
+    Sheet s;
+    EXPECT_EQ(s.columnWidth(3), Sheet::DefaultColumnWidth);
+    s.setText(1, 0, QStringLiteral("a very long title over the merged range"));
+    s.merge({1, 0, 2, 4});
+    s.setText(3, 0, QStringLiteral("abcd"));
+    s.setText(4, 0, QStringLiteral("ab\r\nabcdef")); // the widest line counts
+    s.setBold(4, 0);
+    s.autoSizeColumn(0);
+    EXPECT_EQ(s.columnWidth(0), 60 + 8);
+    s.setColumnWidth(0, 0);
+    EXPECT_TRUE(s.isColumnHidden(0));
+    s.autoSizeColumn(7); // nothing in it: a usable default
+    EXPECT_EQ(s.columnWidth(7), Sheet::DefaultColumnWidth);
+    Sheet::setMeasurer(nullptr);
+}
+
+TEST(SheetTest, SignalsCellAndStructureChanges)
+{
+    Sheet s;
+    QSignalSpy cells(&s, &Sheet::cellChanged);
+    QSignalSpy structure(&s, &Sheet::structureChanged);
+    s.setText(0, 0, QStringLiteral("a"));
+    EXPECT_EQ(cells.count(), 1);
+    EXPECT_EQ(structure.count(), 1);
+    s.setText(0, 0, QStringLiteral("a")); // same text: no signal
+    EXPECT_EQ(cells.count(), 1);
+    s.setColumnWidth(0, 0);
+    EXPECT_EQ(structure.count(), 2);
+}

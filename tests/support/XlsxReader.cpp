@@ -1,0 +1,62 @@
+#include "support/XlsxReader.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryFile>
+
+namespace {
+
+const char *kScript = R"PY(
+import json, sys
+try:
+    import openpyxl
+except ImportError:
+    print("NO_OPENPYXL")
+    sys.exit(3)
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+out = {"sheets": len(wb.worksheets), "cells": {}, "merges": [], "columns": {}}
+for row in ws.iter_rows():
+    for c in row:
+        if c.value is None and (c.fill is None or c.fill.fgColor is None or c.fill.fill_type is None):
+            continue
+        fill = None
+        if c.fill is not None and c.fill.fill_type == "solid":
+            fill = str(c.fill.fgColor.rgb)
+        out["cells"]["%d,%d" % (c.row - 1, c.column - 1)] = {
+            "value": c.value, "type": c.data_type,
+            "bold": bool(c.font.b), "italic": bool(c.font.i),
+            "size": float(c.font.sz) if c.font.sz else None,
+            "h": c.alignment.horizontal, "v": c.alignment.vertical,
+            "fill": fill, "wrap": bool(c.alignment.wrap_text)}
+out["merges"] = sorted(str(m) for m in ws.merged_cells.ranges)
+for key, dim in ws.column_dimensions.items():
+    out["columns"][key] = {"width": dim.width, "hidden": bool(dim.hidden),
+                           "min": dim.min, "max": dim.max}
+print(json.dumps(out))
+)PY";
+
+} // namespace
+
+XlsxReadResult readXlsx(const QString &fileName)
+{
+    XlsxReadResult res;
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (!QFile::exists(python))
+        return res;
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), QString::fromUtf8(kScript), fileName});
+    if (!p.waitForFinished(60000))
+        return res;
+    const QByteArray out = p.readAllStandardOutput();
+    if (p.exitCode() == 3 && out.contains("NO_OPENPYXL"))
+        return res;
+    res.available = true;
+    if (p.exitCode() != 0) {
+        res.error = QString::fromUtf8(p.readAllStandardError());
+        return res;
+    }
+    res.sheet = QJsonDocument::fromJson(out).object();
+    return res;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Reads an .xlsx file back with an independent client (openpyxl under the Debian Python) and
+// returns what it found as JSON. Tests skip when the reader is not installed.
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+struct XlsxReadResult
+{
+    bool available = false; // the reader could run at all
+    QString error;          // the reader ran but failed
+    QJsonObject sheet;      // cells, merges, columns of the first worksheet
+};
+
+// cells: {"r,c": {"value", "type", "bold", "italic", "size", "h", "v", "fill", "wrap"}} (0-based),
+// merges: ["A2:E5", ...], columns: {"A": {"width", "hidden"}}, sheets: number of worksheets.
+XlsxReadResult readXlsx(const QString &fileName);

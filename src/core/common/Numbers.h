@@ -5,6 +5,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 namespace Numbers {
@@ -25,6 +26,12 @@ QString formulaValue(double v);
 // Locale-aware text-to-number: characters up to blank trimmed at both ends, the locale's decimal
 // separator, an exponent allowed, no group separator, finite results only.
 std::optional<double> parse(const QString &text);
+std::optional<double> parse(QStringView text);
+
+// The value that general(v) reads back as through parse(): v rounded to 15 significant digits.
+// Computed without building the text, so the formula engine can round every step cheaply;
+// nullopt where the text would not read back (it overflows the double range).
+std::optional<double> roundGeneral(double v);
 
 // True when `text` is a number the way parse() reads it.
 inline bool isNumber(const QString &text) { return parse(text).has_value(); }

@@ -1,0 +1,82 @@
+#include "common/Numbers.h"
+#include "support/QtPrinters.h"
+
+#include <QLocale>
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+
+// The formula engine rounds every step with roundGeneral and reads operands with parse's fast
+// path; both must give exactly what the text route (general() written, QLocale read) gives.
+
+namespace {
+
+std::optional<double> textRoute(double v) { return Numbers::parse(Numbers::general(v)); }
+
+std::optional<double> qlocaleParse(const QString &t)
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = l.toDouble(t.trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+bool sameDouble(std::optional<double> a, std::optional<double> b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || std::memcmp(&*a, &*b, sizeof(double)) == 0; // also tells -0 from 0
+}
+
+} // namespace
+
+TEST(NumbersRounding, RoundGeneralEqualsTheTextRoute)
+{
+    const double specials[] = {0.0, -0.0, 1.0 / 3, 2.0 / 3 * 4, 0.1 + 0.2, 1e15, 1e15 + 1,
+                               999999999999999.5, 123456789012345678.0, 1e-5, 5e-324, 1e-310,
+                               2.2250738585072014e-308, 1e-291, 1e291, 1.7976931348623157e308,
+                               -1.7976931348623157e308, 9.999999999999995e307, 0.5, 2.5e-15,
+                               10908329190170250.0, 123456789012345.5, -0.1234567890123455,
+                               std::numeric_limits<double>::infinity(), std::nan("")};
+    for (const double v : specials)
+        EXPECT_TRUE(sameDouble(Numbers::roundGeneral(v), textRoute(v))) << v;
+
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<int> exp10(-320, 308);
+    std::uniform_real_distribution<double> mant(-10, 10);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = mant(rng) * std::pow(10.0, exp10(rng));
+        ASSERT_TRUE(sameDouble(Numbers::roundGeneral(v), textRoute(v))) << v;
+        // Whole numbers above 1e15 and halves of 15-digit ones hit exact ties at the 16th digit.
+        const double t = std::round(mant(rng) * 1e16);
+        ASSERT_TRUE(sameDouble(Numbers::roundGeneral(t), textRoute(t))) << t;
+        const double h = std::trunc(mant(rng) * 1e13) + 0.5;
+        ASSERT_TRUE(sameDouble(Numbers::roundGeneral(h), textRoute(h))) << h;
+    }
+}
+
+TEST(NumbersRounding, ParseEqualsQLocaleOnAnyText)
+{
+    const char *const fixed[] = {"5", "5.", "5,", ".5", ",5", "05", "1.5", "1,5", " 2 ", "",
+                                 ".", ",", "1.000", "1,000.5", "+5", "-5", "1e3", "1,5e3",
+                                 "0000000000000000000000000000000000000000000000000000000000000001.5",
+                                 "12345678901234567890123456789", "0.1000000000000000"};
+    for (const char *t : fixed)
+        EXPECT_TRUE(sameDouble(Numbers::parse(QString::fromLatin1(t)),
+                               qlocaleParse(QString::fromLatin1(t))))
+            << t;
+    const char alphabet[] = "0123456789.,,..e+- ";
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> pick(0, int(sizeof alphabet) - 2), len(1, 24);
+    for (int i = 0; i < 50000; ++i) {
+        QString t;
+        for (int k = len(rng); k > 0; --k)
+            t += QLatin1Char(alphabet[pick(rng)]);
+        ASSERT_TRUE(sameDouble(Numbers::parse(t), qlocaleParse(t))) << t.toStdString();
+    }
+}

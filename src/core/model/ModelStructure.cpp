@@ -1,0 +1,137 @@
+#include "model/ModelStructure.h"
+
+#include "app/Sql.h"
+
+namespace ModelStructure {
+
+namespace {
+
+QString s(const char *text) { return QString::fromLatin1(text); }
+
+// The centre at position :w of the model, as a sub-select.
+const char *const kCentreAt =
+    "(SELECT ModelSWCID FROM QuoteModelSetup WHERE ModelSModelID=:model AND ModelSWCOrder=:w)";
+
+} // namespace
+
+int maxCentrePosition(qint32 modelID)
+{
+    Sql::Connection db;
+    const QVariant v = db.scalar(s("SELECT Max(ModelSWCOrder) AS MaxWC FROM QuoteModelSetup "
+                                   "WHERE ModelSModelID=:model"),
+                                 {{s("model"), modelID}});
+    return v.isNull() ? 0 : v.toInt();
+}
+
+int cellCount(qint32 modelID, qint32 wcID)
+{
+    Sql::Connection db;
+    return db.scalar(s("SELECT COUNT(*) FROM ModelWC WHERE ModelWCModelID=:model AND ModelWCWCID=:wc"),
+                     {{s("model"), modelID}, {s("wc"), wcID}})
+        .toInt();
+}
+
+void insertCentre(qint32 modelID, int afterPos, qint32 wcID)
+{
+    Sql::Connection db;
+    Sql::Transaction tr(db);
+    db.exec(s("UPDATE QuoteModelSetup SET ModelSWCOrder=ModelSWCOrder+1 "
+              "WHERE ModelSModelID=:model AND ModelSWCOrder>:p"),
+            {{s("model"), modelID}, {s("p"), afterPos}});
+    db.exec(s("INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) "
+              "VALUES (:model, :wc, :pos)"),
+            {{s("model"), modelID}, {s("wc"), wcID}, {s("pos"), afterPos + 1}});
+    tr.commit();
+}
+
+void insertCell(qint32 modelID, qint32 wcID, int afterPos, qint32 ceID)
+{
+    Sql::Connection db;
+    Sql::Transaction tr(db);
+    db.exec(s("UPDATE ModelWC SET ModelWCOrder=ModelWCOrder+1 "
+              "WHERE ModelWCModelID=:model AND ModelWCWCID=:wc AND ModelWCOrder>:p"),
+            {{s("model"), modelID}, {s("wc"), wcID}, {s("p"), afterPos}});
+    db.exec(s("INSERT INTO ModelWC (ModelWCModelID, ModelWCWCID, ModelWCCostElement, ModelWCOrder, "
+              "ModelWCIsAdder) VALUES (:model, :wc, :ce, :pos, 1)"),
+            {{s("model"), modelID}, {s("wc"), wcID}, {s("ce"), ceID}, {s("pos"), afterPos + 1}});
+    tr.commit();
+}
+
+bool moveItem(qint32 modelID, int w, int q, int direction)
+{
+    Sql::Connection db;
+    Sql::Transaction tr(db);
+    if (q > 0) {
+        const int r = q + direction;
+        const QString cells = s("FROM ModelWC WHERE ModelWCModelID=:model AND ModelWCWCID=") + s(kCentreAt);
+        const QVariantMap at = {{s("model"), modelID}, {s("w"), w}, {s("q"), q}, {s("r"), r}};
+        if (r < 1
+            || db.scalar(s("SELECT COUNT(*) ") + cells + s(" AND ModelWCOrder=:r"),
+                         {{s("model"), modelID}, {s("w"), w}, {s("r"), r}})
+                       .toInt()
+                   == 0)
+            return false;
+        // Swap through the parking position 0, which no stored cell ever keeps.
+        db.exec(s("UPDATE ModelWC SET ModelWCOrder=0 WHERE ModelWCModelID=:model AND ModelWCWCID=")
+                    + s(kCentreAt) + s(" AND ModelWCOrder=:q"),
+                {{s("model"), modelID}, {s("w"), w}, {s("q"), q}});
+        db.exec(s("UPDATE ModelWC SET ModelWCOrder=:q WHERE ModelWCModelID=:model AND ModelWCWCID=")
+                    + s(kCentreAt) + s(" AND ModelWCOrder=:r"),
+                at);
+        db.exec(s("UPDATE ModelWC SET ModelWCOrder=:r WHERE ModelWCModelID=:model AND ModelWCWCID=")
+                    + s(kCentreAt) + s(" AND ModelWCOrder=0"),
+                {{s("model"), modelID}, {s("w"), w}, {s("r"), r}});
+    } else if (q == 0) {
+        const int v = w + direction;
+        if (v < 1 || w < 1
+            || db.scalar(s("SELECT COUNT(*) FROM QuoteModelSetup WHERE ModelSModelID=:model "
+                           "AND ModelSWCOrder=:v"),
+                         {{s("model"), modelID}, {s("v"), v}})
+                       .toInt()
+                   == 0)
+            return false;
+        db.exec(s("UPDATE QuoteModelSetup SET ModelSWCOrder=0 WHERE ModelSModelID=:model "
+                  "AND ModelSWCOrder=:w"),
+                {{s("model"), modelID}, {s("w"), w}});
+        db.exec(s("UPDATE QuoteModelSetup SET ModelSWCOrder=:w WHERE ModelSModelID=:model "
+                  "AND ModelSWCOrder=:v"),
+                {{s("model"), modelID}, {s("w"), w}, {s("v"), v}});
+        db.exec(s("UPDATE QuoteModelSetup SET ModelSWCOrder=:v WHERE ModelSModelID=:model "
+                  "AND ModelSWCOrder=0"),
+                {{s("model"), modelID}, {s("v"), v}});
+    } else {
+        return false;
+    }
+    tr.commit();
+    return true;
+}
+
+void deleteCentre(qint32 modelID, qint32 wcID, int w)
+{
+    Sql::Connection db;
+    Sql::Transaction tr(db);
+    const QVariantMap keys = {{s("model"), modelID}, {s("wc"), wcID}};
+    // The model's named sums of the centre stay: formulas of other cells may still name them.
+    db.exec(s("DELETE FROM ModelWC WHERE ModelWCModelID=:model AND ModelWCWCID=:wc"), keys);
+    db.exec(s("DELETE FROM QuoteModelSetup WHERE ModelSModelID=:model AND ModelSWCID=:wc"), keys);
+    db.exec(s("UPDATE QuoteModelSetup SET ModelSWCOrder=ModelSWCOrder-1 "
+              "WHERE ModelSModelID=:model AND ModelSWCOrder>:w"),
+            {{s("model"), modelID}, {s("w"), w}});
+    tr.commit();
+}
+
+void deleteCell(qint32 modelID, qint32 wcID, int q)
+{
+    Sql::Connection db;
+    Sql::Transaction tr(db);
+    const QVariantMap keys = {{s("model"), modelID}, {s("wc"), wcID}, {s("q"), q}};
+    db.exec(s("DELETE FROM ModelWC WHERE ModelWCModelID=:model AND ModelWCWCID=:wc "
+              "AND ModelWCOrder=:q"),
+            keys);
+    db.exec(s("UPDATE ModelWC SET ModelWCOrder=ModelWCOrder-1 "
+              "WHERE ModelWCModelID=:model AND ModelWCWCID=:wc AND ModelWCOrder>:q"),
+            keys);
+    tr.commit();
+}
+
+} // namespace ModelStructure

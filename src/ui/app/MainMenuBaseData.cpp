@@ -2,12 +2,12 @@
 #include "app/MainWindow.h"
 #include "model/CostElementSetup.h"
 #include "model/WorkCenters.h"
+#include "model/variablelist.h"
 #include "quotes/Packages.h"
 
 QStringList TWMain::unbuiltBaseDataItems()
 {
-    return {QStringLiteral("M_Variables"),
-            QStringLiteral("M_Quote_Models")};
+    return {QStringLiteral("M_Quote_Models")};
 }
 
 void TWMain::M_WC_SetupClick()
@@ -21,7 +21,11 @@ void TWMain::M_CostElements_Setup()
     TCostElements f;
     f.exec();
 }
-void TWMain::M_VariablesClick() {}
+void TWMain::M_VariablesClick()
+{
+    TVarsList f;
+    f.exec();
+}
 void TWMain::M_Quote_ModelsClick() {}
 void TWMain::M_PackageClick()
 {

@@ -1,12 +1,13 @@
 // Main-menu handlers of the base-data editors and the packages editor.
 #include "app/MainWindow.h"
+#include "model/CostElementSetup.h"
 #include "model/WorkCenters.h"
+#include "model/variablelist.h"
 #include "quotes/Packages.h"
 
 QStringList TWMain::unbuiltBaseDataItems()
 {
-    return {QStringLiteral("M_WC_Calcs"), QStringLiteral("M_Variables"),
-            QStringLiteral("M_Quote_Models")};
+    return {QStringLiteral("M_Quote_Models")};
 }
 
 void TWMain::M_WC_SetupClick()
@@ -15,8 +16,16 @@ void TWMain::M_WC_SetupClick()
     f.exec();
 }
 
-void TWMain::M_CostElements_Setup() {}
-void TWMain::M_VariablesClick() {}
+void TWMain::M_CostElements_Setup()
+{
+    TCostElements f;
+    f.exec();
+}
+void TWMain::M_VariablesClick()
+{
+    TVarsList f;
+    f.exec();
+}
 void TWMain::M_Quote_ModelsClick() {}
 void TWMain::M_PackageClick()
 {

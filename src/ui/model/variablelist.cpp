@@ -1,0 +1,158 @@
+#include "model/variablelist.h"
+
+#include "common/Dialogs.h"
+#include "common/Help.h"
+#include "model/VariableData.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+// Formulas write variable names in "[...]" and sums in "{...}".
+bool isBracket(QChar c)
+{
+    return c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('{')
+           || c == QLatin1Char('}');
+}
+bool holdsBracket(const QString &s)
+{
+    return std::any_of(s.cbegin(), s.cend(), isBracket);
+}
+} // namespace
+
+TVarsList::TVarsList(QWidget *parent)
+    : ListWindow(parent)
+{
+    setObjectName(QStringLiteral("VarsList"));
+    setWindowTitle(QStringLiteral("Variables"));
+    Help::setKeyword(this, QStringLiteral("html/Variables.html"));
+    resize(991, 800);
+    setMinimumSize(800, 600);
+    setMaximumSize(1200, 800);
+
+    m_table = QStringLiteral("Variables");
+    m_keyField = QStringLiteral("VariableID");
+    m_nameField = QStringLiteral("VariableName");
+    m_descriptionField = QStringLiteral("VariableDescription");
+    m_resortOnTitleClick = false;
+    m_closeIsDefault = false;
+    m_focusNameOnActivate = false;
+    m_texts.existsCaption = QStringLiteral("Variable Exists");
+    m_texts.exists = QStringLiteral("This name already exists!");
+    m_texts.deleteQuestion = QStringLiteral(
+        "Do you realy want to delete the selected calculation center(s)? Data cannot be restored!");
+    m_texts.deleteFailure = QStringLiteral(
+        "One or more selected line is used in quote models or quotes and cannot be deleted!");
+
+    ed_type = new QComboBox(this);
+    ed_type->setObjectName(QStringLiteral("ed_type"));
+    ed_type->addItems({QStringLiteral("Rate Table"), QStringLiteral("Manual Entry")});
+    ed_type->setCurrentIndex(1);
+    ed_type->setMinimumWidth(200);
+    ed_type->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *lbl_VarType = new QLabel(QStringLiteral("Type:"), this);
+    lbl_VarType->setObjectName(QStringLiteral("lbl_VarType"));
+    lbl_VarType->setBuddy(ed_type);
+    addInputRow(lbl_VarType, ed_type, 1);
+
+    ed_name->installEventFilter(this);
+    connect(ed_name, &QLineEdit::textChanged, this, &TVarsList::ed_nameChange);
+
+    grid->setObjectName(QStringLiteral("VarsGrid"));
+    grid->setToolTip(QStringLiteral("Double click on a row to edit the variable information!"));
+    model->setColumns({{QStringLiteral("VariableName"), QStringLiteral("Variable")},
+                       {QStringLiteral("VariableType"), QStringLiteral("Variable Type"), Qt::AlignCenter},
+                       {QStringLiteral("VariableDescription"), QStringLiteral("Variable Description")}});
+    model->setDisplay(QStringLiteral("VariableType"), &Variables::typeText);
+    setColumnWidths({318, 120, 500});
+
+    finishSetup(QStringLiteral(
+        "SELECT * FROM Variables WHERE VariableType<2 ORDER BY VariableName COLLATE NOCASE ASC"));
+}
+
+bool TVarsList::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == ed_name && e->type() == QEvent::KeyPress) {
+        const QString t = static_cast<QKeyEvent *>(e)->text();
+        if (t.size() == 1 && isBracket(t.at(0)))
+            return true; // the key is dropped
+    }
+    return ListWindow::eventFilter(o, e);
+}
+
+void TVarsList::ed_nameChange(const QString &text)
+{
+    // Pasted text is not caught by the key filter.
+    if (text.isEmpty())
+        return;
+    if (text.size() == 1 && isBracket(text.at(0))) {
+        const QSignalBlocker block(ed_name);
+        ed_name->clear();
+    } else if (holdsBracket(text)) {
+        const QSignalBlocker block(ed_name);
+        ed_name->setText(LastValidName);
+    } else {
+        LastValidName = text;
+    }
+}
+
+void TVarsList::loadRow(int row)
+{
+    ListWindow::loadRow(row);
+    ed_type->setCurrentIndex(model->value(row, QStringLiteral("VariableType")).toInt());
+    LoadedName = ed_name->text();
+    LoadedType = ed_type->currentIndex();
+}
+
+void TVarsList::clearInputs()
+{
+    ListWindow::clearInputs();
+    ed_type->setCurrentIndex(1);
+    ed_type->setMinimumWidth(200);
+    ed_type->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void TVarsList::btn_saveditedClick()
+{
+    if (EditedID < 0) {
+        btn_addClick();
+        return;
+    }
+    // Formulas name a variable by its text; a new name or type would leave them dangling.
+    const bool changed = ed_name->text() != LoadedName || ed_type->currentIndex() != LoadedType;
+    if (changed && isVariableNameUsed(LoadedName)) {
+        dialogs().message(QStringLiteral("Variable exist"),
+                          QStringLiteral("Variable name already used in models so change cannot be saved"),
+                          IDialogs::Icon::Error);
+        return;
+    }
+    OverWriteAt(EditedID);
+}
+
+bool TVarsList::isInUse(int row)
+{
+    return isVariableNameUsed(model->value(row, QStringLiteral("VariableName")).toString());
+}
+
+bool TVarsList::isNameExists(const QString &name) { return Variables::isNameExists(name); }
+bool TVarsList::isVariableNameUsed(const QString &name) { return Variables::isVariableNameUsed(name); }
+
+void TVarsList::SaveNewVariable()
+{
+    writeAndReset([this] {
+        Variables::insert(ed_name->text(), ed_description->text(), ed_type->currentIndex());
+    });
+}
+
+void TVarsList::OverWriteAt(qint64 key)
+{
+    writeAndReset([this, key] {
+        Variables::update(key, ed_name->text(), ed_description->text(), ed_type->currentIndex());
+    });
+}
+
+void TVarsList::Delete(qint64 key) { Variables::remove(key); }

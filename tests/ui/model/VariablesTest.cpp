@@ -1,0 +1,201 @@
+#include "app/Sql.h"
+#include "model/VariableData.h"
+#include "model/variablelist.h"
+#include "support/ListWindowDriver.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempEnv.h"
+
+namespace {
+
+class VariablesTest : public TempEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        TempEnvTest::SetUp();
+        makeDatabase();
+        Sql::Connection db;
+        db.exec(QStringLiteral(
+            "INSERT INTO Variables (VariableID, VariableName, VariableDescription, VariableType) VALUES "
+            "(1, 'Rate', 'hourly', 0), (2, 'Hours', 'typed', 1), (3, 'SumA', 'a sum', 2), (4, 'odd', 'hand made', -1),"
+            "(5, 'a_c', 'wildcard', 1)"));
+        db.exec(QStringLiteral("INSERT INTO ModelWC (ModelWCFormula) VALUES ('2*[RATE]+{SumA}'), ('[abc]*3')"));
+    }
+    QStringList stored()
+    {
+        Sql::Connection db;
+        QStringList out;
+        for (const QVariantList &r : db.rows(QStringLiteral(
+                 "SELECT VariableName, VariableType, VariableDescription FROM Variables ORDER BY VariableID")))
+            out << r[0].toString() + QLatin1Char('|') + r[1].toString() + QLatin1Char('|') + r[2].toString();
+        return out;
+    }
+    QComboBox *type(const ListWindowDriver &d) { return d.child<QComboBox>(QStringLiteral("ed_type")); }
+    ScriptedDialogsScope dlg;
+};
+
+TEST_F(VariablesTest, InUseFollowsLikeMatching)
+{
+    struct Case
+    {
+        const char *name;
+        bool used;
+    } cases[] = {
+        {"Rate", true},  // among other terms, other letter case
+        {"rate", true},
+        {"Rat", false},
+        {"a_c", true},   // "_" matches the "b" of [abc]
+        {"SumA", false}, // sums are written in braces
+        {"Hours", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Variables::isVariableNameUsed(QString::fromLatin1(c.name)), c.used) << c.name;
+}
+
+TEST_F(VariablesTest, ListsInputVariablesWithTypeText)
+{
+    TVarsList f;
+    ListWindowDriver d(&f, QStringLiteral("VarsGrid"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Variables"));
+    EXPECT_EQ(d.column(0), (QStringList{QStringLiteral("a_c"), QStringLiteral("Hours"),
+                                        QStringLiteral("odd"), QStringLiteral("Rate")}));
+    EXPECT_EQ(d.column(1), (QStringList{QStringLiteral("Manual Entry"), QStringLiteral("Manual Entry"),
+                                        QStringLiteral("-1"), QStringLiteral("Rate Table")}));
+    EXPECT_EQ(type(d)->currentText(), QStringLiteral("Manual Entry"));
+    EXPECT_FALSE(d.enabled(QStringLiteral("btn_savedited")));
+    // Nothing re-sorts on a title click.
+    d.clickTitle(2);
+    EXPECT_EQ(d.column(0).first(), QStringLiteral("a_c"));
+}
+
+TEST_F(VariablesTest, NameGuardDropsBracketsTypedOrPasted)
+{
+    TVarsList f;
+    ListWindowDriver d(&f, QStringLiteral("VarsGrid"));
+    QLineEdit *name = d.edit(QStringLiteral("ed_name"));
+
+    QTest::keyClicks(name, QStringLiteral("["));
+    EXPECT_EQ(name->text(), QString());
+    QTest::keyClicks(name, QStringLiteral("a[b]c{d}e"));
+    EXPECT_EQ(name->text(), QStringLiteral("abcde"));
+
+    struct Case
+    {
+        QString before, pasted, after;
+    } cases[] = {
+        {QStringLiteral("ab"), QStringLiteral("x[y"), QStringLiteral("ab")},
+        {QStringLiteral("ab"), QStringLiteral("}"), QStringLiteral("ab")},
+        {QStringLiteral("ab"), QStringLiteral("ok 'x' \"y\""), QStringLiteral("abok 'x' \"y\"")},
+    };
+    for (const Case &c : cases) {
+        name->setText(c.before);
+        name->end(false);
+        name->insert(c.pasted);
+        EXPECT_EQ(name->text(), c.after) << c.pasted.toStdString();
+    }
+    name->setText(QStringLiteral("{"));
+    EXPECT_EQ(name->text(), QString());
+}
+
+TEST_F(VariablesTest, AddRefusesAnyExactNameAlsoOfSums)
+{
+    TVarsList f;
+    ListWindowDriver d(&f, QStringLiteral("VarsGrid"));
+    d.click(QStringLiteral("btn_add"));
+    EXPECT_TRUE(dlg->asked.isEmpty());
+
+    for (const char *n : {"SumA", "Rate"}) {
+        dlg->asked.clear();
+        d.type(QStringLiteral("ed_name"), QString::fromLatin1(n));
+        d.click(QStringLiteral("btn_add"));
+        EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral("Variable Exists: This name already exists!")}) << n;
+    }
+    dlg->asked.clear();
+    d.type(QStringLiteral("ed_name"), QStringLiteral("RATE \"x\" 'y' ö"));
+    type(d)->setCurrentIndex(0);
+    d.type(QStringLiteral("ed_description"), QStringLiteral("it's"));
+    d.click(QStringLiteral("btn_add"));
+    EXPECT_TRUE(dlg->asked.isEmpty());
+    EXPECT_EQ(stored().last(), QStringLiteral("RATE \"x\" 'y' ö|0|it's"));
+    EXPECT_EQ(type(d)->currentIndex(), 1);
+    EXPECT_EQ(d.text(QStringLiteral("ed_name")), QString());
+}
+
+TEST_F(VariablesTest, RenameOrRetypeRefusedWhileAFormulaUsesTheName)
+{
+    TVarsList f;
+    ListWindowDriver d(&f, QStringLiteral("VarsGrid"));
+    const QString refused = QStringLiteral("Variable exist: Variable name already used in models so change cannot be saved");
+    const int rate = d.rowOf(QStringLiteral("Rate"));
+
+    struct Case
+    {
+        QString name;
+        int type;
+        QString description;
+        bool saved;
+    } cases[] = {
+        {QStringLiteral("Rate2"), 0, QStringLiteral("hourly"), false},
+        {QStringLiteral("Rate"), 1, QStringLiteral("hourly"), false},
+        {QStringLiteral("Rate"), 0, QStringLiteral("per hour"), true},
+    };
+    for (const Case &c : cases) {
+        dlg->asked.clear();
+        d.doubleClickRow(rate);
+        EXPECT_EQ(type(d)->currentText(), QStringLiteral("Rate Table"));
+        d.type(QStringLiteral("ed_name"), c.name);
+        type(d)->setCurrentIndex(c.type);
+        d.type(QStringLiteral("ed_description"), c.description);
+        d.click(QStringLiteral("btn_savedited"));
+        if (c.saved) {
+            EXPECT_TRUE(dlg->asked.isEmpty()); // no overwrite question
+            EXPECT_EQ(f.editedId(), -1);
+        } else {
+            EXPECT_EQ(dlg->messages(), QStringList{refused});
+            EXPECT_EQ(f.editedId(), 1);
+            EXPECT_EQ(d.text(QStringLiteral("ed_name")), c.name);
+        }
+    }
+    EXPECT_EQ(stored()[0], QStringLiteral("Rate|0|per hour"));
+
+    // An unused variable may take another variable's name.
+    dlg->asked.clear();
+    d.doubleClickRow(d.rowOf(QStringLiteral("Hours")));
+    d.type(QStringLiteral("ed_name"), QStringLiteral("odd"));
+    type(d)->setCurrentIndex(0);
+    d.click(QStringLiteral("btn_savedited"));
+    EXPECT_TRUE(dlg->asked.isEmpty());
+    EXPECT_EQ(stored()[1], QStringLiteral("odd|0|typed"));
+}
+
+TEST_F(VariablesTest, DeleteSkipsVariablesUsedByFormulas)
+{
+    TVarsList f;
+    ListWindowDriver d(&f, QStringLiteral("VarsGrid"));
+    d.type(QStringLiteral("ed_name"), QStringLiteral("kept"));
+    dlg->answers.push_back(QStringLiteral("Yes"));
+    d.click(QStringLiteral("btn_delete"));
+    EXPECT_EQ(d.rows(), 4);
+    EXPECT_EQ(d.text(QStringLiteral("ed_name")), QStringLiteral("kept"));
+
+    type(d)->setCurrentIndex(0);
+    d.selectRows({QStringLiteral("Rate"), QStringLiteral("Hours"), QStringLiteral("a_c")});
+    dlg->answers.push_back(QStringLiteral("Yes"));
+    d.click(QStringLiteral("btn_delete"));
+    EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral(
+        "Delete failure: One or more selected line is used in quote models or quotes and cannot be deleted!")});
+    EXPECT_EQ(d.column(0), (QStringList{QStringLiteral("a_c"), QStringLiteral("odd"), QStringLiteral("Rate")}));
+    EXPECT_EQ(d.text(QStringLiteral("ed_name")), QString());
+    EXPECT_EQ(type(d)->currentIndex(), 0); // the type choice stays
+}
+
+TEST_F(VariablesTest, EnterAndEscapeDoNotClose)
+{
+    TVarsList f;
+    ListWindowDriver d(&f, QStringLiteral("VarsGrid"));
+    QTest::keyClick(d.edit(QStringLiteral("ed_name")), Qt::Key_Return);
+    QTest::keyClick(d.edit(QStringLiteral("ed_name")), Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible());
+}
+
+} // namespace

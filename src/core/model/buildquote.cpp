@@ -1,0 +1,425 @@
+#include "model/buildquote.h"
+
+#include "app/Sql.h"
+
+#include <algorithm>
+
+// The generator reads everything it needs (the model, the variables, the header's existing
+// lines) into memory before it begins writing, then writes every line through a handful of
+// statements prepared once, in one transaction. Existing lines are matched in memory by their
+// four keys with the same rule a per-line query would follow: the first line of those keys in
+// QuoteID order, claimed at most once, and only among the lines committed before the run.
+
+namespace {
+
+const QString kCheckQuery = QStringLiteral(
+    "SELECT ModelSWCID, WC_Name, ModelWCCostElement, CostElementName, ModelWCFormula, "
+    "ModelWCModelID, ModelWCWCID FROM QuoteModelSetup "
+    "LEFT JOIN ModelWC ON ModelSWCID=ModelWCWCID AND ModelWCModelID=ModelSModelID "
+    "LEFT JOIN WC ON ModelSWCID=WC_ID "
+    "LEFT JOIN CostElement ON ModelWCCostElement=CostElementID "
+    "WHERE ModelSModelID=:ModelID ORDER BY ModelSWCOrder ASC, ModelWCOrder ASC");
+
+const QString kGenerationQuery = QStringLiteral(
+    "SELECT ModelWCModelID, ModelWCWCID, ModelWCCostElement, ModelWCisAdder, ModelWCFormula, "
+    "WC_Name, CostElementName, CEVars.VariableName as CEVariableName, "
+    "WCVars.VariableName as WCVariableName FROM ModelWC "
+    "LEFT JOIN QuoteModelSetup on ModelWCWCID=ModelSWCID "
+    "LEFT JOIN CostElement on ModelWCCostElement=CostElementID "
+    "LEFT JOIN WC on ModelWCWCID=WC_ID "
+    "LEFT JOIN CalcVariable AS CEVar ON ModelSModelID=CEVar.CalcVarModel AND "
+    "WC_ID=CEVar.CalcVarWC AND CostElementID=CEVar.CalcVarCE "
+    "LEFT JOIN VariabLes AS CEVars ON CEVar.CalcVarVarID=CEVars.VariableID "
+    "LEFT JOIN (SELECT * FROM CalcVariable WHERE CalcVarCE=-1) AS WCVar ON "
+    "ModelSModelID=WCVar.CalcVarModel AND WC_ID=WCVar.CalcVarWC "
+    "LEFT JOIN VariabLes as WCVars ON WCVar.CalcVarVarID=WCVars.VariableID "
+    "WHERE ModelSModelID=:ModelID AND ModelWCModelID=:ModelID "
+    "ORDER BY ModelSWCOrder ASC, ModelWCOrder ASC");
+
+const QString kInputUpdate = QStringLiteral(
+    "UPDATE Quote SET QuoteSetupID=:SetupID, QuoteVariableName=:QVarName, QuoteOrder=:Order "
+    "WHERE QuoteID=:QuoteID");
+const QString kInputInsert = QStringLiteral(
+    "INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, QuoteVariableName, "
+    "QuoteVariableValue, QuoteVarType, QuoteAdder, QuoteOk, QuoteOrder) VALUES (:SetupID, :WCID, "
+    ":CEID, :QVar, :QVarName, :VarValue, :QVarType, False, False, :Order)");
+const QString kResultUpdate = QStringLiteral(
+    "UPDATE Quote SET QuoteSetupID=:SetupID, QuoteVariableName=:QVarName, QuoteAdder=:Adder, "
+    "QuoteVarType=:QVarType, QuoteOrder=:Order WHERE QuoteID=:QuoteID");
+const QString kResultInsert = QStringLiteral(
+    "INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, QuoteVariableName, "
+    "QuoteVariableValue, QuoteVarType, QuoteAdder, QuoteOk, QuoteOrder) VALUES (:SetupID, :WCID, "
+    ":CEID, :QVar, :QVarName, Null, :QVarType, :Adder, False, :Order)");
+const QString kTotalUpdate = QStringLiteral(
+    "UPDATE Quote SET QuoteSetupID=:SetupID, QuoteVariableName=:QVarName, "
+    "QuoteVariableValue=:QVarValue, QuoteVarType=:QVarType, QuoteOrder=:Order "
+    "WHERE QuoteID=:QuoteID");
+const QString kTotalInsert = QStringLiteral(
+    "INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, QuoteVariableName, "
+    "QuoteVariableValue, QuoteVarType, QuoteAdder, QuoteOk, QuoteOrder) VALUES (:SetupID, :WCID, "
+    ":CEID, :QVar, :QVarName, Null, :QVarType, False, False, :Order)");
+const QString kLastTotalUpdate = QStringLiteral(
+    "UPDATE Quote SET QuoteSetupID=:SetupID, QuoteVariableName=:QVarName, QuoteAdder=:Adder, "
+    "QuoteVariableValue=:QVarValue, QuoteVarType=:QVarType, QuoteOrder=:Order "
+    "WHERE QuoteID=:QuoteID");
+const QString kPriceUpdate = QStringLiteral(
+    "UPDATE Quote SET QuoteSetupID=:SetupID, QuoteVariableValue=:QVarValue, QuoteAdder=:Adder, "
+    "QuoteOrder=:Order WHERE QuoteID=:QuoteID");
+const QString kDelete = QStringLiteral("DELETE FROM Quote WHERE QuoteID=:QuoteID");
+
+const QString pSetupID = QStringLiteral(":SetupID");
+const QString pWCID = QStringLiteral(":WCID");
+const QString pCEID = QStringLiteral(":CEID");
+const QString pQVar = QStringLiteral(":QVar");
+const QString pQVarName = QStringLiteral(":QVarName");
+const QString pVarValue = QStringLiteral(":VarValue");
+const QString pQVarValue = QStringLiteral(":QVarValue");
+const QString pQVarType = QStringLiteral(":QVarType");
+const QString pAdder = QStringLiteral(":Adder");
+const QString pOrder = QStringLiteral(":Order");
+const QString pQuoteID = QStringLiteral(":QuoteID");
+
+struct CheckRow
+{
+    qint32 setupWC;
+    QString wcName;
+    qint32 ce;
+    QString ceName;
+    QString formula;
+    qint32 cellModel;
+    qint32 cellWC;
+};
+
+QVector<CheckRow> readCheckRows(Sql::Connection &db, qint32 modelId)
+{
+    Sql::Statement st = db.prepare(kCheckQuery);
+    st.bind(QStringLiteral(":ModelID"), modelId);
+    QVector<CheckRow> rows;
+    while (st.next())
+        rows.append({qint32(st.integer(0)), st.text(1), qint32(st.integer(2)), st.text(3),
+                     st.text(4), qint32(st.integer(5)), qint32(st.integer(6))});
+    return rows;
+}
+
+// Table Variables by name, the first row of each name as a look-up by name would find it.
+QHash<QString, TVarInfo> readVariables(Sql::Connection &db)
+{
+    Sql::Statement st = db.prepare(QStringLiteral(
+        "SELECT VariableID, VariableType, VariableName, VariableDescription FROM Variables "
+        "WHERE VariableName IS NOT NULL ORDER BY VariableID"));
+    QHash<QString, TVarInfo> vars;
+    while (st.next()) {
+        const QString name = st.text(2);
+        if (!vars.contains(name))
+            vars.insert(name, {qint32(st.integer(0)), name, st.text(3), qint32(st.integer(1))});
+    }
+    return vars;
+}
+
+TVarInfo lookUp(const QHash<QString, TVarInfo> &vars, const QString &name)
+{
+    const auto it = vars.constFind(name);
+    if (it != vars.cend())
+        return *it;
+    TVarInfo missing;
+    missing.VariableName = QStringLiteral("Missing variable");
+    missing.VariableDescription = QStringLiteral("Missing variable");
+    return missing;
+}
+
+struct GenRow
+{
+    qint32 wc;
+    qint32 ce;
+    bool adder;
+    QString cellName; // the cell's named sum, else the cost element's name
+    qint32 cellKey;   // the named sum's VariableID, else -1
+    QString wcName;   // the centre's named sum, else the centre's name
+    qint32 wcKey;
+};
+
+QVector<GenRow> readGenerationRows(Sql::Connection &db, qint32 modelId,
+                                   const QHash<QString, TVarInfo> &vars)
+{
+    Sql::Statement st = db.prepare(kGenerationQuery);
+    st.bind(QStringLiteral(":ModelID"), modelId);
+    QVector<GenRow> rows;
+    while (st.next()) {
+        GenRow r;
+        r.wc = qint32(st.integer(1));
+        r.ce = qint32(st.integer(2));
+        r.adder = st.integer(3) != 0;
+        if (st.isNull(7)) {
+            r.cellName = st.text(6);
+            r.cellKey = -1;
+        } else {
+            r.cellName = st.text(7);
+            r.cellKey = lookUp(vars, r.cellName).VariableID;
+        }
+        if (st.isNull(8)) {
+            r.wcName = st.text(5);
+            r.wcKey = -1;
+        } else {
+            r.wcName = st.text(8);
+            r.wcKey = lookUp(vars, r.wcName).VariableID;
+        }
+        rows.append(r);
+    }
+    return rows;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+void TQuoteCreator::Init(qint32 modelId) { ModelID = modelId; }
+
+bool TQuoteCreator::checkQuoteModel()
+{
+    ErrorList.clear();
+    Sql::Connection db;
+    const QVector<CheckRow> rows = readCheckRows(db, ModelID);
+    bool complete = !rows.isEmpty();
+    ErrorList.reserve(rows.size());
+    for (const CheckRow &r : rows) {
+        TQuoteErrorList e;
+        e.WCID = r.setupWC;
+        e.WCName = r.wcName;
+        e.CEID = r.ce;
+        e.CEName = r.ceName;
+        // An empty formula fails the check, so a cell without a formula and a centre without
+        // cost elements both leave the model incomplete.
+        e.IsError = !TFormulaDecode(r.formula).CheckSyntax();
+        e.ErrorKind = e.IsError ? 1 : 0;
+        if (e.IsError)
+            complete = false;
+        ErrorList.append(e);
+    }
+    return complete;
+}
+
+void TQuoteCreator::getVariableList()
+{
+    Sql::Connection db;
+    getVariableList(db);
+}
+
+void TQuoteCreator::getVariableList(Sql::Connection &db)
+{
+    VarList.clear();
+    m_varIndex.clear();
+    const QHash<QString, TVarInfo> vars = readVariables(db);
+    for (const CheckRow &r : readCheckRows(db, ModelID)) {
+        TFormulaDecode engine(r.formula);
+        if (!engine.CheckSyntax())
+            continue; // formulas that fail the check contribute nothing
+        for (const QString &token : std::as_const(engine.Tokens)) {
+            if (!(token.startsWith(QLatin1Char('[')) || token.startsWith(QLatin1Char('{'))))
+                continue;
+            if (checkDuplicate(r.cellWC, token))
+                continue;
+            const TVarInfo info = lookUp(vars, TFormulaDecode::StripBrackets(token));
+            TVariables v;
+            v.VariableID = info.VariableID;
+            v.VariableType = info.VariableType;
+            v.Token = token;
+            v.ModelID = r.cellModel;
+            v.WCID = r.cellWC;
+            v.CEID = r.ce;
+            VarList.append(v);
+            m_varIndex.insert({v.WCID, v.Token});
+        }
+    }
+}
+
+bool TQuoteCreator::checkDuplicate(qint32 WCID, const QString &Token)
+{
+    // The index follows VarList as getVariableList builds it; if a caller changed the list
+    // itself, fall back to reading it.
+    if (m_varIndex.size() == VarList.size())
+        return m_varIndex.contains({WCID, Token});
+    return std::any_of(VarList.cbegin(), VarList.cend(), [&](const TVariables &v) {
+        return v.WCID == WCID && v.Token == Token;
+    });
+}
+
+void TQuoteCreator::loadExistingLines(Sql::Connection &db, qint32 SetupID)
+{
+    ExistingQuoteIDs.clear();
+    m_firstLine.clear();
+    m_unclaimed.clear();
+    Sql::Statement st = db.prepare(QStringLiteral(
+        "SELECT QuoteID, QuoteWCID, QuoteCEID, QuoteVariable FROM Quote "
+        "WHERE QuoteSetupID=:SetupID ORDER BY QuoteID"));
+    st.bind(pSetupID, SetupID);
+    while (st.next()) {
+        const qint32 id = qint32(st.integer(0));
+        ExistingQuoteIDs.append(id);
+        m_unclaimed.insert(id);
+        // A line with a NULL key matches no generated line; it is deleted at the end.
+        if (st.isNull(1) || st.isNull(2) || st.isNull(3))
+            continue;
+        const LineKey key{st.integer(1), st.integer(2), st.integer(3)};
+        if (!m_firstLine.contains(key))
+            m_firstLine.insert(key, id);
+    }
+    m_linesSetupID = SetupID;
+    m_linesLoaded = true;
+}
+
+qint32 TQuoteCreator::isLineExists(qint32 SetupID, qint32 WCID, qint32 CEID, qint32 QuoteVariable)
+{
+    qint32 id = -1;
+    if (m_linesLoaded && SetupID == m_linesSetupID) {
+        id = m_firstLine.value(LineKey{WCID, CEID, QuoteVariable}, -1);
+        if (id == -1 || !m_unclaimed.remove(id))
+            return -1;
+    } else {
+        // Outside a generation: the same rule against the committed lines.
+        Sql::Connection db;
+        const QVariant first = db.scalar(
+            QStringLiteral("SELECT QuoteID FROM Quote WHERE QuoteSetupID=:SetupID AND "
+                           "QuoteWCID=:WCID AND QuoteCEID=:CEID AND QuoteVariable=:QVar "
+                           "ORDER BY QuoteID LIMIT 1"),
+            {{pSetupID, SetupID}, {pWCID, WCID}, {pCEID, CEID}, {pQVar, QuoteVariable}});
+        if (!first.isValid())
+            return -1;
+        id = first.toInt();
+    }
+    const auto it = std::find(ExistingQuoteIDs.begin(), ExistingQuoteIDs.end(), id);
+    if (it == ExistingQuoteIDs.end())
+        return -1;
+    ExistingQuoteIDs.erase(it);
+    return id;
+}
+
+bool TQuoteCreator::SaveQuoteVariables(qint32 SetupID, qint32 modelId)
+{
+    // No header, no lines: writing them would leave lines that belong to no quote.
+    if (SetupID == -1) {
+        ExistingQuoteIDs.clear();
+        return false;
+    }
+    Sql::Connection db;
+    getVariableList(db);
+    loadExistingLines(db, SetupID);
+    struct Unload
+    {
+        bool &loaded;
+        ~Unload() { loaded = false; }
+    } unload{m_linesLoaded};
+    return writeLines(db, SetupID, modelId);
+}
+
+bool TQuoteCreator::writeLines(Sql::Connection &db, qint32 SetupID, qint32 modelId)
+{
+    const QVector<GenRow> rows = readGenerationRows(db, modelId, readVariables(db));
+    if (rows.isEmpty())
+        return false;
+
+    Sql::Transaction tr(db);
+    Sql::Statement inputUpdate = db.prepare(kInputUpdate);
+    Sql::Statement inputInsert = db.prepare(kInputInsert);
+    Sql::Statement resultUpdate = db.prepare(kResultUpdate);
+    Sql::Statement resultInsert = db.prepare(kResultInsert);
+    Sql::Statement totalUpdate = db.prepare(kTotalUpdate);
+    Sql::Statement totalInsert = db.prepare(kTotalInsert);
+    Sql::Statement lastTotalUpdate = db.prepare(kLastTotalUpdate);
+    Sql::Statement priceUpdate = db.prepare(kPriceUpdate);
+    const QVariant null;
+    qint32 order = 0;
+
+    auto writeInput = [&](const TVariables &v) {
+        ++order;
+        const QString name = TFormulaDecode::StripBrackets(v.Token);
+        const qint32 id = isLineExists(SetupID, v.WCID, v.CEID, v.VariableID);
+        if (id != -1) {
+            inputUpdate.bind(pSetupID, SetupID).bind(pQVarName, name).bind(pOrder, order);
+            inputUpdate.bind(pQuoteID, id).run();
+        } else {
+            inputInsert.bind(pSetupID, SetupID).bind(pWCID, v.WCID).bind(pCEID, v.CEID);
+            inputInsert.bind(pQVar, v.VariableID).bind(pQVarName, name).bind(pVarValue, null);
+            inputInsert.bind(pQVarType, v.VariableType).bind(pOrder, order).run();
+        }
+    };
+    // The result line's INSERT also serves the last centre's total and the price line.
+    auto insertLine = [&](qint32 wc, qint32 ce, qint32 key, const QString &name, qint32 type,
+                          bool adder) {
+        resultInsert.bind(pSetupID, SetupID).bind(pWCID, wc).bind(pCEID, ce).bind(pQVar, key);
+        resultInsert.bind(pQVarName, name).bind(pQVarType, type).bind(pAdder, adder);
+        resultInsert.bind(pOrder, order).run();
+    };
+    auto writeResult = [&](const GenRow &r) {
+        ++order;
+        const qint32 id = isLineExists(SetupID, r.wc, r.ce, r.cellKey);
+        if (id != -1) {
+            resultUpdate.bind(pSetupID, SetupID).bind(pQVarName, r.cellName).bind(pAdder, r.adder);
+            resultUpdate.bind(pQVarType, 3).bind(pOrder, order).bind(pQuoteID, id).run();
+        } else {
+            insertLine(r.wc, r.ce, r.cellKey, r.cellName, 3, r.adder);
+        }
+    };
+    auto writeTotal = [&](const GenRow &r, bool last) {
+        ++order;
+        // A centre's total takes its sum's plain name only when the look-up found the sum.
+        const QString name = r.wcKey != -1 ? r.wcName : r.wcName + QStringLiteral(" Total");
+        const qint32 id = isLineExists(SetupID, r.wc, -1, r.wcKey);
+        if (id != -1) {
+            Sql::Statement &st = last ? lastTotalUpdate : totalUpdate;
+            st.bind(pSetupID, SetupID).bind(pQVarName, name).bind(pQVarValue, null);
+            st.bind(pQVarType, 4).bind(pOrder, order).bind(pQuoteID, id);
+            if (last)
+                st.bind(pAdder, false);
+            st.run();
+        } else if (last) {
+            insertLine(r.wc, -1, r.wcKey, name, 4, false);
+        } else {
+            totalInsert.bind(pSetupID, SetupID).bind(pWCID, r.wc).bind(pCEID, -1);
+            totalInsert.bind(pQVar, r.wcKey).bind(pQVarName, name).bind(pQVarType, 4);
+            totalInsert.bind(pOrder, order).run();
+        }
+    };
+    auto writePrice = [&]() {
+        ++order;
+        const qint32 id = isLineExists(SetupID, -1, -1, -1);
+        if (id != -1) {
+            priceUpdate.bind(pSetupID, SetupID).bind(pQVarValue, null).bind(pAdder, false);
+            priceUpdate.bind(pOrder, order).bind(pQuoteID, id).run();
+        } else {
+            insertLine(-1, -1, -1, QStringLiteral("Price"), 5, false);
+        }
+    };
+
+    // Input lines attach to the cell in which their centre first uses them.
+    QHash<QPair<qint32, qint32>, QVector<qsizetype>> inputsOfCell;
+    for (qsizetype i = 0; i < VarList.size(); ++i)
+        if (VarList.at(i).VariableType != 2)
+            inputsOfCell[{VarList.at(i).WCID, VarList.at(i).CEID}].append(i);
+
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const GenRow &row = rows.at(r);
+        // A cell that the query returns on several rows (more than one sum linked to it) gets
+        // its input lines once, on its first row.
+        const bool firstRowOfCell =
+            r == 0 || rows.at(r - 1).wc != row.wc || rows.at(r - 1).ce != row.ce;
+        if (firstRowOfCell)
+            for (const qsizetype i : inputsOfCell.value({row.wc, row.ce}))
+                writeInput(VarList.at(i));
+        if (r + 1 == rows.size()) {
+            writeResult(row);
+            writeTotal(row, true);
+            writePrice();
+            break;
+        }
+        const GenRow &next = rows.at(r + 1);
+        if (next.wc != row.wc || next.ce != row.ce)
+            writeResult(row);
+        if (next.wc != row.wc)
+            writeTotal(row, false);
+    }
+
+    Sql::Statement del = db.prepare(kDelete);
+    for (const qint32 id : std::as_const(ExistingQuoteIDs))
+        del.bind(pQuoteID, id).run();
+    tr.commit();
+    return true;
+}

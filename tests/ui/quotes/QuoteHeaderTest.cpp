@@ -170,9 +170,20 @@ TEST_F(QuoteHeaderTest, NewPackageReloadsThePackageList)
     };
     auto *combo = child<LookupCombo>(f, "PackageSel");
     EXPECT_EQ(combo->rowCount(), 1);
+    combo->choose(1);
+    const qint32 p1 = f.PackageID;
+    EXPECT_GT(p1, 0);
     QTest::mouseClick(child<QPushButton>(f, "AddNewPackage"), Qt::LeftButton);
     EXPECT_EQ(combo->rowCount(), 2);
     EXPECT_EQ(combo->itemText(2), QStringLiteral("P2 : second"));
+    EXPECT_EQ(f.PackageID, p1); // the choice made before stays
+
+    f.openPackages = [] {
+        Sql::Connection db;
+        db.exec(QStringLiteral("DELETE FROM Package WHERE Pack_Name='P1'"), {});
+    };
+    QTest::mouseClick(child<QPushButton>(f, "AddNewPackage"), Qt::LeftButton);
+    EXPECT_EQ(f.PackageID, -1); // deleted there: no longer chosen
 }
 
 TEST_F(QuoteHeaderTest, SelectionOpensEditorHeaderWindowOrReportsAMissingQuote)

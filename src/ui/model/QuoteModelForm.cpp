@@ -6,6 +6,7 @@
 #include "model/QuoteModelData.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -47,6 +48,7 @@ TModelForm::TModelForm(QWidget *parent)
     lbl_currency->setObjectName(QStringLiteral("lbl_currency"));
     lbl_currency->setBuddy(cb_currency);
     addInputRow(lbl_currency, cb_currency);
+    cb_currency->installEventFilter(this);
 
     grid->setObjectName(QStringLiteral("ModelGrid"));
     grid->setToolTip(QStringLiteral("Double click to edit a line!"));
@@ -77,6 +79,22 @@ void TModelForm::currentRowChanged()
     if (!DBMemo1)
         return;
     DBMemo1->setPlainText(model->value(currentRow(), QStringLiteral("ModelDescription")).toString());
+}
+
+bool TModelForm::eventFilter(QObject *o, QEvent *e)
+{
+    // Typing a letter picks the first matching code and opens the list there.
+    if (o == cb_currency && e->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if (!k->text().isEmpty() && k->text().at(0).isLetter() && k->modifiers() == Qt::NoModifier) {
+            const int i = cb_currency->findText(k->text(), Qt::MatchStartsWith);
+            if (i >= 0)
+                cb_currency->setCurrentIndex(i);
+            cb_currency->showPopup();
+            return true;
+        }
+    }
+    return ListWindow::eventFilter(o, e);
 }
 
 void TModelForm::loadRow(int row)

@@ -31,6 +31,7 @@ protected:
     void loadRow(int row) override;
     void clearInputs() override;
     void currentRowChanged() override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     QComboBox *cb_currency;

@@ -5,6 +5,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempEnv.h"
 
+#include <QAbstractItemView>
 #include <QPlainTextEdit>
 
 namespace {
@@ -64,6 +65,11 @@ TEST_F(QuoteModelFormTest, OpensWithNothingChosenAndSaveEditedEnabled)
     EXPECT_EQ(currency(d)->currentIndex(), -1);
     EXPECT_EQ(currency(d)->count(), 179);
     EXPECT_TRUE(d.enabled(QStringLiteral("btn_savedited")));
+    // Typing drops the list down at the first code with that letter.
+    QTest::keyClick(currency(d), Qt::Key_G, Qt::NoModifier);
+    EXPECT_EQ(currency(d)->currentText(), QStringLiteral("GBP"));
+    EXPECT_TRUE(currency(d)->view()->isVisible());
+    currency(d)->hidePopup();
     EXPECT_EQ(d.column(0), (QStringList{QStringLiteral("Old"), QStringLiteral("Pump"), QStringLiteral("Pump"),
                                         QStringLiteral("Valve")}));
     // The memo follows the current row; a title click keeps the order.

@@ -228,3 +228,27 @@ TEST_F(QuoteHeaderTest, SelectionOpensEditorHeaderWindowOrReportsAMissingQuote)
     EXPECT_FALSE(opened);
     EXPECT_EQ(s.SelectedQuoteID, 0);
 }
+
+TEST_F(QuoteHeaderTest, AModelWithoutCellsAtCreateTimeKeepsTheHeaderAndReportsTwice)
+{
+    ScriptedDialogsScope dlg;
+    TNewQuoteForm f;
+    f.show();
+    child<QLineEdit>(f, "QuoteName")->setText(QStringLiteral("Q"));
+    child<QLineEdit>(f, "QuoteDescription")->setText(QStringLiteral("D"));
+    chooseModel(f, QStringLiteral("Complete"));
+    ASSERT_TRUE(child<QPushButton>(f, "btn_createquote")->isEnabled());
+    // The model loses its cells after it was checked.
+    Sql::Connection db;
+    db.exec(QStringLiteral("DELETE FROM ModelWC"), {});
+    dlg->answers.push_back(QStringLiteral("Close"));
+    QTest::mouseClick(child<QPushButton>(f, "btn_createquote"), Qt::LeftButton);
+    ASSERT_EQ(dlg->asked.size(), 2);
+    EXPECT_EQ(dlg->asked[0].caption, QStringLiteral("Quote not created"));
+    EXPECT_EQ(dlg->asked[0].text, QStringLiteral("The quote could not be created. Please check model and header setup!"));
+    EXPECT_EQ(dlg->asked[0].buttons, QStringList{QStringLiteral("Close")});
+    EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral("Quote not created: Quote data could not be created. Please try it again!")});
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM QuoteSetup")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Quote")).toInt(), 0);
+}

@@ -24,8 +24,12 @@ for row in ws.iter_rows():
         fill = None
         if c.fill is not None and c.fill.fill_type == "solid":
             fill = str(c.fill.fgColor.rgb)
+        value = c.value
+        if isinstance(value, str):
+            # The file format escapes a carriage return; Excel reads it back as one.
+            value = value.replace("_x000D_", "\r")
         out["cells"]["%d,%d" % (c.row - 1, c.column - 1)] = {
-            "value": c.value, "type": c.data_type,
+            "value": value, "type": c.data_type,
             "bold": bool(c.font.b), "italic": bool(c.font.i),
             "size": float(c.font.sz) if c.font.sz else None,
             "h": c.alignment.horizontal, "v": c.alignment.vertical,

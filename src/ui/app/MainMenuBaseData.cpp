@@ -1,13 +1,14 @@
 // Main-menu handlers of the base-data editors and the packages editor.
 #include "app/MainWindow.h"
 #include "model/CostElementSetup.h"
+#include "model/QuoteModelForm.h"
 #include "model/WorkCenters.h"
 #include "model/variablelist.h"
 #include "quotes/Packages.h"
 
 QStringList TWMain::unbuiltBaseDataItems()
 {
-    return {QStringLiteral("M_Quote_Models")};
+    return {};
 }
 
 void TWMain::M_WC_SetupClick()
@@ -26,7 +27,11 @@ void TWMain::M_VariablesClick()
     TVarsList f;
     f.exec();
 }
-void TWMain::M_Quote_ModelsClick() {}
+void TWMain::M_Quote_ModelsClick()
+{
+    TModelForm f;
+    f.exec();
+}
 void TWMain::M_PackageClick()
 {
     TPackageForm f;

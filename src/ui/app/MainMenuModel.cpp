@@ -1,11 +1,13 @@
 // Main-menu handlers of the model-building windows.
 #include "app/MainWindow.h"
 
+#include "model/QMSetup.h"
+#include "model/Wformulas.h"
 #include "model/ratetables.h"
 
 QStringList TWMain::unbuiltModelItems()
 {
-    return {QStringLiteral("M_ModelSetup"), QStringLiteral("M_CalcData")};
+    return {};
 }
 
 void TWMain::M_RateTableClick()
@@ -14,5 +16,16 @@ void TWMain::M_RateTableClick()
     form.exec();
 }
 
-void TWMain::M_ModelSetupClick() {}
-void TWMain::M_CalcDataClick() {}
+void TWMain::M_ModelSetupClick()
+{
+    TQMSForm form;
+    form.exec();
+}
+
+// The formula editor is modeless: every use opens a further window, and closing one ends it.
+void TWMain::M_CalcDataClick()
+{
+    auto *w = new TFormulaWindow;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+}

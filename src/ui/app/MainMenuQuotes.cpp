@@ -1,15 +1,43 @@
 // Main-menu handlers of the quote windows.
 #include "app/MainWindow.h"
+#include "common/ErrorGuard.h"
+#include "quotes/editquote.h"
+#include "quotes/makequote.h"
+#include "quotes/selectquote.h"
 
 QStringList TWMain::unbuiltQuoteItems()
 {
-    return {QStringLiteral("M_CreateQuote"), QStringLiteral("M_EditQuote"),
-            QStringLiteral("M_EditQuotePackage"), QStringLiteral("M_CopyQuote"),
+    return {QStringLiteral("M_EditQuotePackage"), QStringLiteral("M_CopyQuote"),
             QStringLiteral("M_SetupVolumes")};
 }
 
-void TWMain::M_CreateQuoteClick() {}
-void TWMain::M_EditQuoteClick() {}
+void TWMain::M_CreateQuoteClick()
+{
+    guarded([] {
+        TNewQuoteForm f;
+        f.exec();
+    });
+}
+
+void TWMain::M_EditQuoteClick()
+{
+    guarded([] {
+        int result = 0;
+        qint32 id = 0;
+        {
+            TQuoteSelect select;
+            result = select.exec();
+            id = select.SelectedQuoteID;
+        }
+        // The selection's own result after it sent the user to the header window opens nothing.
+        if (id <= 0 || result != QDialog::Accepted)
+            return;
+        TEditQuoteForm editor;
+        editor.Init(id);
+        editor.exec();
+    });
+}
+
 void TWMain::M_EditQuotePackageClick() {}
 void TWMain::M_CopyQuoteClick() {}
 void TWMain::M_SetupVolumesClick() {}

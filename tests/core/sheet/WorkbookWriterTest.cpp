@@ -75,7 +75,7 @@ TEST(WorkbookWriterTest, ReadBackMatchesTextsMergesFontsFillsAndWidths)
     EXPECT_FALSE(cells.value(QStringLiteral("5,0")).toObject().value(QStringLiteral("fill")).isString());
 
     const QString title = cell("1,0").value(QStringLiteral("value")).toString();
-    EXPECT_TRUE(title.startsWith(QStringLiteral("Quote Ä"))) << title.toStdString();
+    EXPECT_EQ(title, QStringLiteral("Quote Ä\r\n2026-01-31"));
     EXPECT_TRUE(title.endsWith(QStringLiteral("\n2026-01-31")));
     EXPECT_TRUE(cell("1,0").value(QStringLiteral("wrap")).toBool());
     EXPECT_EQ(cell("1,0").value(QStringLiteral("size")).toDouble(), 13.0);

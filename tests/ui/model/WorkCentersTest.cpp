@@ -4,7 +4,10 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempEnv.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -277,6 +280,27 @@ TEST_F(WorkCentersTest, EnterAndEscapeCloseWithoutSaving)
         EXPECT_EQ(f.result(), QDialog::Rejected);
         EXPECT_TRUE(stored().isEmpty());
     }
+}
+
+TEST_F(WorkCentersTest, TooltipShowsCutOffTextElseTheGridHint)
+{
+    const QString longText = QStringLiteral("a description far too long for a column of four hundred pixels, "
+                                            "so that the grid cuts it off and the tooltip must show all of it");
+    {
+        Sql::Connection db;
+        db.exec(QStringLiteral("INSERT INTO WC (WC_Name, WC_Description) VALUES ('A', :d)"), {{QStringLiteral("d"), longText}});
+    }
+    TWorkCenterForm f;
+    ListWindowDriver d(&f, QStringLiteral("CenterGrid"));
+    auto tipAt = [&](int column) {
+        const QRect r = d.grid->visualRect(d.grid->model()->index(0, column));
+        QHelpEvent e(QEvent::ToolTip, r.center(), d.grid->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(d.grid->viewport(), &e);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(tipAt(1), longText);
+    EXPECT_EQ(tipAt(0), QStringLiteral("Double click on a row to edit the calculation center name or description!"));
+    QToolTip::hideText();
 }
 
 TEST_F(WorkCentersTest, MissingTableShowsErrorAndAnEmptyList)

@@ -1,0 +1,52 @@
+#include "model/CellFormula.h"
+
+#include "app/Sql.h"
+
+namespace CellFormula {
+
+namespace {
+QString s(const char *text) { return QString::fromLatin1(text); }
+} // namespace
+
+std::optional<Cell> load(qint32 modelID, qint32 wcID, qint32 ceID)
+{
+    Sql::Connection db;
+    Sql::Statement st = db.prepare(s("SELECT ModelWCFormula, ModelWCisAdder FROM ModelWC "
+                                     "WHERE ModelWCModelID=:model AND ModelWCWCID=:wc "
+                                     "AND ModelWCCostElement=:ce"));
+    st.bind(s("model"), modelID).bind(s("wc"), wcID).bind(s("ce"), ceID);
+    if (!st.next())
+        return std::nullopt;
+    // Only 1 counts as set: 0, NULL or any other number clear the flag.
+    return Cell{st.text(0), !st.isNull(1) && st.integer(1) == 1};
+}
+
+void save(qint32 modelID, qint32 wcID, qint32 ceID, const QString &formula, bool isAdder)
+{
+    Sql::Connection db;
+    Sql::Transaction tr(db);
+    db.exec(s("UPDATE ModelWC SET ModelWCFormula=:Formula, ModelWCisAdder=:isAdder "
+              "WHERE ModelWCModelID=:ModelID AND ModelWCWCID=:WCID AND ModelWCCostElement=:CostID"),
+            {{s("Formula"), formula},
+             {s("isAdder"), isAdder ? 1 : 0},
+             {s("ModelID"), modelID},
+             {s("WCID"), wcID},
+             {s("CostID"), ceID}});
+    tr.commit();
+}
+
+Orders orders(qint32 modelID, qint32 wcID, qint32 ceID)
+{
+    Sql::Connection db;
+    Sql::Statement st = db.prepare(s("SELECT ModelSWCOrder, ModelWCOrder FROM QuoteModelSetup "
+                                     "LEFT JOIN ModelWC ON ModelSWCID=ModelWCWCID "
+                                     "AND ModelSModelID=ModelWCModelID "
+                                     "WHERE ModelSModelID=:model AND ModelSWCID=:wc "
+                                     "AND ModelWCCostElement=:ce"));
+    st.bind(s("model"), modelID).bind(s("wc"), wcID).bind(s("ce"), ceID);
+    if (!st.next())
+        return {};
+    return {qint32(st.integer(0)), qint32(st.integer(1))};
+}
+
+} // namespace CellFormula

@@ -1,0 +1,29 @@
+#pragma once
+// The formula and the include-in-price flag of one model cell, addressed by model, centre and
+// cost element (every cell of that cost element under the centre, should it occur twice).
+
+#include <QString>
+#include <optional>
+
+namespace CellFormula {
+
+struct Cell
+{
+    QString formula;
+    bool isAdder = true;
+};
+
+// The first matching cell; none when the model has no such cell.
+std::optional<Cell> load(qint32 modelID, qint32 wcID, qint32 ceID);
+void save(qint32 modelID, qint32 wcID, qint32 ceID, const QString &formula, bool isAdder);
+
+// The centre's position in the model and the cell's position in its centre; 0, 0 when the
+// model has no such cell.
+struct Orders
+{
+    qint32 wcOrder = 0;
+    qint32 ceOrder = 0;
+};
+Orders orders(qint32 modelID, qint32 wcID, qint32 ceID);
+
+} // namespace CellFormula

@@ -1,0 +1,81 @@
+#include "model/NamedSums.h"
+
+#include "app/Globals.h"
+#include "app/Sql.h"
+
+namespace NamedSums {
+
+namespace {
+QString s(const char *text) { return QString::fromLatin1(text); }
+} // namespace
+
+Sum load(qint32 modelID, qint32 wcID, qint32 ceID)
+{
+    Sql::Connection db;
+    Sql::Statement st = db.prepare(s("SELECT CalcVarVarID, VariableName, VariableDescription "
+                                     "FROM CalcVariable LEFT JOIN Variables ON CalcVarVarID=VariableID "
+                                     "WHERE CalcVarModel=:model AND CalcVarWC=:wc AND CalcVarCE=:ce "
+                                     "ORDER BY CalcVarID"));
+    st.bind(s("model"), modelID).bind(s("wc"), wcID).bind(s("ce"), ceID);
+    Sum sum;
+    if (st.next()) {
+        sum.id = qint32(st.integer(0));
+        sum.name = st.text(1);
+        sum.description = st.text(2);
+    }
+    return sum;
+}
+
+void save(qint32 id, const QString &name, const QString &description, qint32 modelID,
+          qint32 wcID, qint32 ceID)
+{
+    if (name.isEmpty() && id == -1)
+        return;
+    Sql::Connection db;
+    Sql::Transaction tr(db);
+    if (!name.isEmpty() && id == -1) {
+        db.exec(s("INSERT INTO Variables (VariableName, VariableDescription, VariableType) "
+                  "VALUES (:name, :description, 2)"),
+                {{s("name"), name}, {s("description"), description}});
+        const qint64 newID = db.lastInsertId();
+        db.exec(s("INSERT INTO CalcVariable (CalcVarVarID, CalcVarModel, CalcVarWC, CalcVarCE) "
+                  "VALUES (:id, :model, :wc, :ce)"),
+                {{s("id"), newID}, {s("model"), modelID}, {s("wc"), wcID}, {s("ce"), ceID}});
+    } else if (!name.isEmpty()) {
+        db.exec(s("UPDATE Variables SET VariableName=:name, VariableDescription=:description "
+                  "WHERE VariableID=:id"),
+                {{s("name"), name}, {s("description"), description}, {s("id"), id}});
+    } else {
+        // Only this model's link goes: a copied model that shares the variable keeps its sum.
+        db.exec(s("DELETE FROM CalcVariable WHERE CalcVarVarID=:id AND CalcVarModel=:model "
+                  "AND CalcVarWC=:wc AND CalcVarCE=:ce"),
+                {{s("id"), id}, {s("model"), modelID}, {s("wc"), wcID}, {s("ce"), ceID}});
+        db.exec(s("DELETE FROM Variables WHERE VariableID=:id AND VariableType=2 AND NOT EXISTS "
+                  "(SELECT 1 FROM CalcVariable WHERE CalcVarVarID=:id)"),
+                {{s("id"), id}});
+    }
+    tr.commit();
+}
+
+QVector<Usable> usable(qint32 modelID, qint32 wcOrder, qint32 ceOrder)
+{
+    Sql::Connection db;
+    // The ModelWC join is limited to the sum's own model, so the positions are this model's
+    // even when another model holds the same centre and cost element in another order.
+    Sql::Statement st = db.prepare(s(
+        "SELECT DISTINCT VariableName, VariableDescription, CalcVarModel, CalcVarWC, CalcVarCE "
+        "FROM QuoteModelSetup "
+        "LEFT JOIN CalcVariable ON ModelSModelID=CalcVarModel AND ModelSWCID=CalcVarWC "
+        "LEFT JOIN ModelWC ON CalcVarWC=ModelWCWCID AND CalcVarCE=ModelWCCostElement "
+        "AND ModelWCModelID=CalcVarModel "
+        "LEFT JOIN Variables ON CalcVarVarID=VariableID WHERE ModelSModelID=:model "
+        "AND (ModelSWCOrder<:wco OR (ModelSWCOrder=:wco AND ModelWCOrder<:ceo AND CalcVarCE>0)) "
+        "AND VariableType=2 ORDER BY ModelSWCOrder, ModelWCOrder ASC"));
+    st.bind(s("model"), modelID).bind(s("wco"), wcOrder).bind(s("ceo"), ceOrder);
+    QVector<Usable> list;
+    while (st.next())
+        list.append({st.text(0), st.text(1)});
+    return list;
+}
+
+} // namespace NamedSums

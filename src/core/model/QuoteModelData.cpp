@@ -1,0 +1,71 @@
+#include "model/QuoteModelData.h"
+
+#include "app/Sql.h"
+#include "model/NamedRows.h"
+
+#include <QVariant>
+
+namespace QuoteModels {
+
+bool isNameExists(const QString &name, int &version)
+{
+    Sql::Connection db;
+    const QVariant v = db.scalar(
+        QStringLiteral("SELECT ModelVersion FROM QuoteModel WHERE ModelName=:name ORDER BY ModelVersion DESC LIMIT 1"),
+        {{QStringLiteral("name"), name}});
+    version = v.isValid() ? v.toInt() + 1 : 1;
+    return v.isValid();
+}
+
+bool isModelUsed(qint64 id)
+{
+    return NamedRows::isReferenced({{QStringLiteral("QuoteModelSetup"), QStringLiteral("ModelSModelID")},
+                                    {QStringLiteral("QuoteSetup"), QStringLiteral("QS_Model")}},
+                                   id);
+}
+
+qint64 insert(const QString &name, const QString &description, int version, const QString &currency)
+{
+    Sql::Connection db;
+    db.exec(QStringLiteral("INSERT INTO QuoteModel (ModelName, ModelDescription, ModelVersion, ModelCurrency) "
+                           "VALUES (:name, :description, :version, :currency)"),
+            {{QStringLiteral("name"), name}, {QStringLiteral("description"), description},
+             {QStringLiteral("version"), version}, {QStringLiteral("currency"), currency}});
+    return db.lastInsertId();
+}
+
+void update(qint64 id, const QString &name, const QString &description, const QString &currency)
+{
+    Sql::Connection db;
+    const int n = db.exec(
+        QStringLiteral("UPDATE QuoteModel SET ModelName=:name, ModelDescription=:description, "
+                       "ModelCurrency=COALESCE(:currency, ModelCurrency) WHERE ModelID=:id"),
+        {{QStringLiteral("name"), name}, {QStringLiteral("description"), description},
+         {QStringLiteral("currency"), currency.isNull() ? QVariant() : QVariant(currency)},
+         {QStringLiteral("id"), id}});
+    if (n != 1)
+        throw Sql::Error(QStringLiteral("The row to be changed no longer exists."));
+}
+
+void remove(qint64 id)
+{
+    Sql::Connection db;
+    db.exec(QStringLiteral("DELETE FROM QuoteModel WHERE ModelID=:id"), {{QStringLiteral("id"), id}});
+}
+
+const QStringList &currencyCodes()
+{
+    static const QStringList codes = QStringLiteral(
+        "EUR USD AED AFN ALL AMD ANG AOA ARS AUD AWG AZN BAM BBD BDT BGN BHD BIF BMD BND BOB BOV "
+        "BRL BSD BTN BWP BYN BZD CAD CDF CHE CHF CHW CLF CLP CNY COP COU CRC CUP CVE CZK DJF DKK "
+        "DOP DZD EGP ERN ETB FJD FKP GBP GEL GHS GIP GMD GNF GTQ GYD HKD HNL HTG HUF IDR ILS INR "
+        "IQD IRR ISK JMD JOD JPY KES KGS KHR KMF KPW KRW KWD KYD KZT LAK LBP LKR LRD LSL LYD MAD "
+        "MDL MGA MKD MMK MNT MOP MRU MUR MVR MWK MXN MXV MYR MZN NAD NGN NIO NOK NPR NZD OMR PAB "
+        "PEN PGK PHP PKR PLN PYG QAR RON RSD RUB RWF SAR SBD SCR SDG SEK SGD SHP SLE SLL SOS SRD "
+        "SSP STN SVC SYP SZL THB TJS TMT TND TOP TRY TTD TWD TZS UAH UGX USN UYI UYU UYW UZS VED "
+        "VES VND VUV WST XAF XAG XAU XBA XBB XBC XBD XCD XDR XOF XPD XPF XPT XSU XTS XUA XXX YER "
+        "ZAR ZMW ZWL").split(QLatin1Char(' '));
+    return codes;
+}
+
+} // namespace QuoteModels

@@ -1,0 +1,52 @@
+#include "common/BracketFreeEdit.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+BracketFreeEdit::BracketFreeEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, &BracketFreeEdit::guard);
+    connect(this, &QLineEdit::returnPressed, this, &BracketFreeEdit::editingDone);
+}
+
+bool BracketFreeEdit::hasBracket(const QString &text)
+{
+    for (const QChar c : text)
+        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('{')
+            || c == QLatin1Char('}'))
+            return true;
+    return false;
+}
+
+void BracketFreeEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (hasBracket(e->text())) {
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void BracketFreeEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    // Leaving the box ends the editing; a message box or another window taking the focus
+    // for a moment does not.
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        emit editingDone();
+}
+
+void BracketFreeEdit::guard(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (!hasBracket(text)) {
+        m_last = text;
+        return;
+    }
+    if (text.size() == 1)
+        clear();
+    else
+        setText(hasBracket(m_last) ? QString() : m_last);
+}

@@ -1,0 +1,591 @@
+#include "model/Wformulas.h"
+
+#include "app/Globals.h"
+#include "app/Sql.h"
+#include "common/BracketFreeEdit.h"
+#include "common/ErrorGuard.h"
+#include "common/Help.h"
+#include "common/HintDelay.h"
+#include "common/LookupCombo.h"
+#include "common/NumberEdit.h"
+#include "model/CellFormula.h"
+#include "model/NamedSums.h"
+#include "model/buildquote.h"
+#include "model/formulatree.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kTag = "tag";
+
+template<class W>
+W *named(W *w, const char *name, int tag = 0)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setProperty(kTag, tag);
+    return w;
+}
+
+QPushButton *button(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *b = named(new QPushButton(caption, parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel *label(const QString &text, const char *name, QWidget *parent, QWidget *buddy)
+{
+    auto *l = named(new QLabel(text, parent), name);
+    l->setBuddy(buddy);
+    return l;
+}
+
+QTableWidget *variableGrid(const char *name, QWidget *parent)
+{
+    auto *g = named(new QTableWidget(0, 2, parent), name);
+    g->setHorizontalHeaderLabels({QStringLiteral("Variable"), QStringLiteral("Description")});
+    QHeaderView *h = g->horizontalHeader();
+    QFont bold = h->font();
+    bold.setBold(true);
+    h->setFont(bold);
+    h->resizeSection(0, 200);
+    h->resizeSection(1, 300);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setWordWrap(false);
+    return g;
+}
+
+// Each cell's hint is its own text, so a long name or description can be read in full.
+void addGridRow(QTableWidget *g, const QString &name, const QString &description)
+{
+    const int row = g->rowCount();
+    g->insertRow(row);
+    const QString texts[2] = {name, description};
+    for (int c = 0; c < 2; ++c) {
+        auto *item = new QTableWidgetItem(texts[c]);
+        item->setToolTip(texts[c]);
+        g->setItem(row, c, item);
+    }
+}
+
+void fillVariableGrid(QTableWidget *g, int type)
+{
+    g->setRowCount(0);
+    Sql::Connection db;
+    for (const QVariantList &r : db.rows(QStringLiteral("SELECT VariableName, VariableDescription FROM Variables "
+                                                        "WHERE VariableType=:type ORDER BY VariableName ASC"),
+                                         {{QStringLiteral("type"), type}}))
+        addGridRow(g, r.value(0).toString(), r.value(1).toString());
+}
+
+} // namespace
+
+TFormulaWindow::TFormulaWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("FormulaWindow"));
+    setWindowTitle(QStringLiteral("Quote Calculation"));
+    Help::setKeyword(this, QStringLiteral("html/QuoteCalculation.html"));
+    setFixedSize(1115, 873);
+    setAutoFillBackground(true);
+    execModelTree = [](TModelTree &tree) { return tree.exec(); };
+
+    Models = named(new LookupCombo(this), "Models");
+    ModelCheckButton = button(QStringLiteral("Check Model"), "ModelCheckButton", this);
+    CalcCancel = button(QStringLiteral("Close"), "CalcCancel", this);
+    CBWorkCenter = named(new LookupCombo(this), "CBWorkCenter", 1);
+    SumCenter = named(new BracketFreeEdit(this), "SumCenter", 2);
+    SumCenterDescription = named(new QLineEdit(this), "SumCenterDescription", 2);
+    DBCostElement = named(new LookupCombo(this), "DBCostElement", 2);
+    isAdder = named(new QCheckBox(QStringLiteral("Include calculation in price"), this), "isAdder", 3);
+    SumElement = named(new BracketFreeEdit(this), "SumElement", 3);
+    SumElementDescription = named(new QLineEdit(this), "SumElementDescription", 3);
+    FormulaEditGroup = named(new QGroupBox(QStringLiteral("Formula Editor"), this), "FormulaEditGroup", 3);
+    for (LookupCombo *c : {Models, CBWorkCenter, DBCostElement}) {
+        c->setTypingOpensList(true);
+        c->setMinimumWidth(260);
+    }
+    for (QLineEdit *e : {static_cast<QLineEdit *>(SumCenter), SumCenterDescription,
+                         static_cast<QLineEdit *>(SumElement), SumElementDescription})
+        e->setPlaceholderText(QStringLiteral("Not used for further calc."));
+    isAdder->setChecked(true);
+
+    QWidget *g = FormulaEditGroup;
+    CalcString = named(new QPlainTextEdit(g), "CalcString");
+    lb_Formula = named(new QLabel(g), "lb_Formula");
+    lb_Formula->setAlignment(Qt::AlignCenter);
+    ConstValue = named(new NumberEdit(g), "ConstValue");
+    ConstValue->setMaximumWidth(160);
+    AddConstValue = button(QStringLiteral("Insert Value"), "AddConstValue", g);
+    Divide = button(QStringLiteral("/"), "Divide", g);
+    Multiply = button(QStringLiteral("*"), "Multiply", g);
+    Add = button(QStringLiteral("+"), "Add", g);
+    Minus = button(QStringLiteral("-"), "Minus", g);
+    btn_brackets = button(QStringLiteral("( )"), "btn_brackets", g);
+    for (QPushButton *b : {Divide, Multiply, Add, Minus, btn_brackets})
+        b->setFixedWidth(44);
+    CheckButton = button(QStringLiteral("Check Formula"), "CheckButton", g);
+    checkVars = button(QStringLiteral("Check Variables"), "checkVars", g);
+    VariList = variableGrid("VariList", g);
+    RateList = variableGrid("RateList", g);
+    SumList = variableGrid("SumList", g);
+
+    // Layout: the cascade on top, the formula group below it.
+    auto *cascade = new QGridLayout;
+    cascade->addWidget(label(QStringLiteral("Model:"), "LB_CalcName2", this, Models), 0, 0);
+    cascade->addWidget(Models, 0, 1);
+    auto *modelButtons = new QHBoxLayout;
+    modelButtons->addWidget(ModelCheckButton);
+    modelButtons->addStretch();
+    modelButtons->addWidget(CalcCancel);
+    cascade->addLayout(modelButtons, 0, 2, 1, 5);
+    cascade->addWidget(label(QStringLiteral("Calc Center:"), "LB_CalcName", this, CBWorkCenter), 1, 0);
+    cascade->addWidget(CBWorkCenter, 1, 1);
+    cascade->addWidget(label(QStringLiteral("Sum Name:"), "Label1", this, SumCenter), 1, 3);
+    cascade->addWidget(SumCenter, 1, 4);
+    cascade->addWidget(label(QStringLiteral("Description:"), "Label6", this, SumCenterDescription), 1, 5);
+    cascade->addWidget(SumCenterDescription, 1, 6);
+    cascade->addWidget(label(QStringLiteral("Calc element:"), "LB_CalcName1", this, DBCostElement), 2, 0);
+    cascade->addWidget(DBCostElement, 2, 1);
+    cascade->addWidget(label(QStringLiteral("Sum Name:"), "Label2", this, SumElement), 2, 3);
+    cascade->addWidget(SumElement, 2, 4);
+    cascade->addWidget(label(QStringLiteral("Description:"), "Label7", this, SumElementDescription), 2, 5);
+    cascade->addWidget(SumElementDescription, 2, 6);
+    cascade->addWidget(isAdder, 3, 1);
+    cascade->setColumnMinimumWidth(2, 16);
+    cascade->setColumnStretch(4, 1);
+    cascade->setColumnStretch(6, 2);
+
+    auto *tools = new QHBoxLayout;
+    tools->addWidget(label(QStringLiteral("Constant:"), "lb_ConstValue", g, ConstValue));
+    tools->addWidget(ConstValue);
+    tools->addWidget(AddConstValue);
+    tools->addSpacing(16);
+    for (QPushButton *b : {Divide, Multiply, Add, Minus, btn_brackets})
+        tools->addWidget(b);
+    tools->addStretch();
+    tools->addWidget(CheckButton);
+    tools->addWidget(checkVars);
+    auto *lists = new QGridLayout;
+    lists->addWidget(label(QStringLiteral("Manual Variables:"), "lb_manual", g, VariList), 0, 0);
+    lists->addWidget(VariList, 1, 0);
+    lists->addWidget(label(QStringLiteral("Table variables (rates):"), "lb_ratevariables", g, RateList), 0, 1);
+    lists->addWidget(RateList, 1, 1);
+    lists->addWidget(label(QStringLiteral("Available calculated variables:"), "lb_calcvariables", g, SumList), 2, 0);
+    lists->addWidget(SumList, 3, 0);
+    auto *groupLayout = new QVBoxLayout(FormulaEditGroup);
+    groupLayout->addWidget(label(QStringLiteral("Calculation formula:"), "Label8", g, CalcString));
+    groupLayout->addWidget(CalcString, 2);
+    groupLayout->addWidget(lb_Formula);
+    groupLayout->addLayout(tools);
+    groupLayout->addLayout(lists, 5);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(cascade);
+    v->addWidget(FormulaEditGroup, 1);
+
+    connect(Models, &LookupCombo::closeUp, this, [this] { guarded([&] { Modelschange(); }); });
+    connect(CBWorkCenter, &LookupCombo::closeUp, this, [this] { guarded([&] { Cbworkcenterchange(); }); });
+    connect(DBCostElement, &LookupCombo::closeUp, this, [this] { guarded([&] { DBCostElementChange(); }); });
+    connect(CalcString, &QPlainTextEdit::textChanged, this, &TFormulaWindow::CalcStringChange);
+    connect(isAdder, &QCheckBox::stateChanged, this, [this] { FormulaChanged = true; });
+    connect(VariList, &QTableWidget::cellDoubleClicked, this,
+            [this](int row) { ListDblClick(VariList, row, QStringLiteral("["), QStringLiteral("]")); });
+    connect(RateList, &QTableWidget::cellDoubleClicked, this,
+            [this](int row) { ListDblClick(RateList, row, QStringLiteral("["), QStringLiteral("]")); });
+    connect(SumList, &QTableWidget::cellDoubleClicked, this,
+            [this](int row) { ListDblClick(SumList, row, QStringLiteral("{"), QStringLiteral("}")); });
+    for (QPushButton *b : {Divide, Multiply, Add, Minus})
+        connect(b, &QPushButton::clicked, this, [this, b] { OperatorClick(b->text()); });
+    connect(btn_brackets, &QPushButton::clicked, this, &TFormulaWindow::btn_bracketsClick);
+    connect(AddConstValue, &QPushButton::clicked, this, &TFormulaWindow::AddConstValueClick);
+    connect(CheckButton, &QPushButton::clicked, this, [this] { guarded([&] { CheckButtonClick(); }); });
+    connect(ModelCheckButton, &QPushButton::clicked, this, [this] { guarded([&] { ModelCheckButtonClick(); }); });
+    connect(checkVars, &QPushButton::clicked, this, [this] { guarded([&] { checkVarsClick(); }); });
+    connect(CalcCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(SumCenter, &BracketFreeEdit::editingDone, this, &TFormulaWindow::SaveSumCenter);
+    connect(SumElement, &BracketFreeEdit::editingDone, this, &TFormulaWindow::SaveSumElement);
+    // The description boxes end their editing like the name boxes: on Enter or on leaving.
+    for (QLineEdit *d : {SumCenterDescription, SumElementDescription}) {
+        d->installEventFilter(this);
+        connect(d, &QLineEdit::returnPressed, this,
+                [this, d] { d == SumCenterDescription ? SaveSumCenter() : SaveSumElement(); });
+    }
+
+    // Opening: nothing below the model can be used yet (the description boxes stay on until
+    // their sums are first loaded).
+    CBWorkCenter->setEnabled(false);
+    DBCostElement->setEnabled(false);
+    SumCenter->setEnabled(false);
+    SumElement->setEnabled(false);
+    isAdder->setEnabled(false);
+    FormulaEditGroup->setEnabled(false);
+    guarded([&] {
+        Models->load(QStringLiteral("SELECT ModelID, ModelName FROM QuoteModel ORDER BY ModelName ASC"));
+        FillUpVariables();
+        FillUpRates();
+    });
+    HintDelay::set(50);
+    WCOrder = 0;
+    CEOrder = 0;
+    UpdateModelCheckButton();
+    FormulaChanged = false;
+}
+
+TFormulaWindow::~TFormulaWindow() = default;
+
+bool TFormulaWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == SumCenterDescription)
+                SaveSumCenter();
+            else if (watched == SumElementDescription)
+                SaveSumElement();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormulaWindow::FillUpVariables()
+{
+    fillVariableGrid(VariList, 1);
+}
+
+void TFormulaWindow::FillUpRates()
+{
+    fillVariableGrid(RateList, 0);
+}
+
+void TFormulaWindow::SetTaggedControlsEnabled(int tag, bool enabled)
+{
+    for (QWidget *w : findChildren<QWidget *>()) {
+        const QVariant t = w->property(kTag);
+        if (t.isValid() && t.toInt() == tag)
+            w->setEnabled(enabled);
+    }
+    if (!enabled && tag == 1)
+        SetTaggedControlsEnabled(2, false);
+    else if (!enabled && tag == 2)
+        SetTaggedControlsEnabled(3, false);
+}
+
+void TFormulaWindow::UpdateModelCheckButton()
+{
+    ModelCheckButton->setEnabled(ModelID > 0);
+}
+
+void TFormulaWindow::ClearFormulaEditor()
+{
+    isAdder->setChecked(true);
+    CalcString->clear();
+    SumElement->clear();
+    SumElementDescription->clear();
+    FormulaChanged = false;
+}
+
+void TFormulaWindow::ClearCostElementSelection()
+{
+    DBCostElement->setCurrentIndex(0);
+}
+
+void TFormulaWindow::ClearCenterDetails()
+{
+    SumCenter->clear();
+    SumCenterDescription->clear();
+    ClearCostElementSelection();
+    ClearFormulaEditor();
+}
+
+void TFormulaWindow::ClearCenterSelection()
+{
+    CBWorkCenter->setCurrentIndex(0);
+    ClearCenterDetails();
+}
+
+void TFormulaWindow::SaveCostElementFormula()
+{
+    CellFormula::save(ModelID, WCID, CEID, CalcString->toPlainText(), isAdder->checkState() != Qt::Unchecked);
+    // Cleared only once the write is committed: a failed save keeps the typed text pending.
+    FormulaChanged = false;
+}
+
+void TFormulaWindow::savePending()
+{
+    if (FormulaChanged && WCID != -1 && ModelID != -1 && CEID != -1)
+        SaveCostElementFormula();
+}
+
+void TFormulaWindow::Modelschange()
+{
+    savePending();
+    ModelID = Models->currentIndex() < 0 ? -1 : qint32(Models->key());
+    if (ModelID > -1) {
+        CBWorkCenter->load(QStringLiteral("SELECT WC_ID, WC_Name FROM WC "
+                                          "LEFT JOIN QuoteModelSetup ON ModelSWCID=WC_ID "
+                                          "LEFT JOIN QuoteModel ON ModelSModelID=ModelID "
+                                          "WHERE ModelSModelID=:model ORDER BY ModelSWCOrder ASC"),
+                           {{QStringLiteral("model"), ModelID}});
+        CBWorkCenter->setCurrentIndex(0);
+        SetTaggedControlsEnabled(1, true);
+    } else {
+        CBWorkCenter->setCurrentIndex(0);
+        SetTaggedControlsEnabled(1, false);
+    }
+    SetTaggedControlsEnabled(2, false);
+    ClearCenterSelection();
+    ConstValue->setLastValid(QString());
+    UpdateModelCheckButton();
+}
+
+void TFormulaWindow::Cbworkcenterchange()
+{
+    savePending();
+    const int index = CBWorkCenter->currentIndex();
+    if (index == 0) {
+        SetTaggedControlsEnabled(2, false);
+        ClearCenterDetails();
+        ClearFormulaEditor();
+    } else if (index > 0) {
+        WCID = qint32(CBWorkCenter->key());
+        SetCostElementSQL(ModelID, WCID);
+        SetTaggedControlsEnabled(2, true);
+        SetTaggedControlsEnabled(3, false);
+        ClearFormulaEditor();
+        GetSumCenter();
+        DebugLog(QStringLiteral("Value:%1!...%2...SWC:%3").arg(CBWorkCenter->key()).arg(index).arg(WCID));
+    }
+    SumCenter->setLastAccepted(QString());
+}
+
+void TFormulaWindow::SetCostElementSQL(qint32 modelID, qint32 wcID)
+{
+    DBCostElement->load(QStringLiteral("SELECT CostElementID, CostElementName FROM ModelWC "
+                                       "LEFT JOIN CostElement ON ModelWCCostElement=CostElementID "
+                                       "WHERE ModelWCModelID=:model and ModelWCWCID=:wc "
+                                       "ORDER BY ModelWCOrder ASC"),
+                        {{QStringLiteral("model"), modelID}, {QStringLiteral("wc"), wcID}});
+    DBCostElement->setCurrentIndex(0);
+}
+
+void TFormulaWindow::DBCostElementChange()
+{
+    savePending();
+    // No entry chosen (a position past the list) counts as none.
+    const qint32 id = DBCostElement->currentIndex() < 0 ? -1 : qint32(DBCostElement->key());
+    DebugLog(QStringLiteral("Value:%1!...").arg(id));
+    CEID = id;
+    if (CEID == -1) {
+        SetTaggedControlsEnabled(3, false);
+        ClearFormulaEditor();
+    } else {
+        SetTaggedControlsEnabled(3, true);
+        GetCalcDetails();
+        GetSumElement();
+    }
+    GetWCElementOrders();
+    SumElement->setLastAccepted(QString());
+}
+
+void TFormulaWindow::GetCalcDetails()
+{
+    const std::optional<CellFormula::Cell> cell = CellFormula::load(ModelID, WCID, CEID);
+    if (cell) {
+        if (CalcString->toPlainText() != cell->formula)
+            CalcString->setPlainText(cell->formula);
+        isAdder->setChecked(cell->isAdder);
+    } else {
+        WCOrder = 0;
+        CEOrder = 0;
+    }
+    FillUpSums();
+}
+
+void TFormulaWindow::GetWCElementOrders()
+{
+    const CellFormula::Orders o = CellFormula::orders(ModelID, WCID, CEID);
+    WCOrder = o.wcOrder;
+    CEOrder = o.ceOrder;
+    FillUpSums();
+}
+
+void TFormulaWindow::SelectPosition(int modelIndex, int centreIndex, int costElementIndex)
+{
+    ModelID = -1;
+    WCID = -1;
+    CEID = -1;
+    Models->setCurrentIndex(modelIndex);
+    Modelschange();
+    CBWorkCenter->setCurrentIndex(centreIndex);
+    Cbworkcenterchange();
+    DBCostElement->setCurrentIndex(costElementIndex);
+    DBCostElementChange();
+}
+
+void TFormulaWindow::CalcStringChange()
+{
+    FormulaChanged = true;
+    lb_Formula->clear();
+}
+
+void TFormulaWindow::insertIntoFormula(const QString &text)
+{
+    QTextCursor c = CalcString->textCursor();
+    c.insertText(text);
+    CalcString->setTextCursor(c);
+}
+
+void TFormulaWindow::ListDblClick(QTableWidget *list, int row, const QString &open, const QString &close)
+{
+    if (row < 0)
+        return;
+    const int current = list->currentRow();
+    if (current < 0 || !list->item(current, 0))
+        return;
+    insertIntoFormula(open + list->item(current, 0)->text() + close);
+}
+
+bool TFormulaWindow::CheckInsertPosition() const
+{
+    const int start = CalcString->textCursor().selectionStart();
+    if (start <= 0)
+        return false;
+    const QChar c = CalcString->toPlainText().at(start - 1);
+    return c == QLatin1Char(']') || c == QLatin1Char(')') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+void TFormulaWindow::OperatorClick(const QString &op)
+{
+    if (CheckInsertPosition()) {
+        QTextCursor c = CalcString->textCursor();
+        c.setPosition(c.selectionStart());
+        c.insertText(op);
+        CalcString->setTextCursor(c);
+    }
+    CalcString->setFocus();
+}
+
+void TFormulaWindow::btn_bracketsClick()
+{
+    QTextCursor c = CalcString->textCursor();
+    const int start = c.selectionStart();
+    const int end = c.selectionEnd();
+    c.beginEditBlock();
+    c.setPosition(end);
+    c.insertText(QStringLiteral(")"));
+    c.setPosition(start);
+    c.insertText(QStringLiteral("("));
+    c.endEditBlock();
+    c.setPosition(end + 2);
+    CalcString->setTextCursor(c);
+    CalcString->setFocus();
+}
+
+void TFormulaWindow::AddConstValueClick()
+{
+    const QString t = ConstValue->text();
+    if (t.isEmpty())
+        return; // nothing to insert
+    if (t.startsWith(QLatin1Char('-')))
+        insertIntoFormula(QStringLiteral("neg(") + t.mid(1) + QStringLiteral(")"));
+    else
+        insertIntoFormula(t);
+}
+
+void TFormulaWindow::CheckButtonClick()
+{
+    Formula = std::make_unique<TFormulaDecode>(CalcString->toPlainText());
+    const bool ok = Formula->CheckSyntax();
+    lb_Formula->setText(ok ? QStringLiteral("Formula is OK") : QStringLiteral("Formula is not OK"));
+    QPalette p = lb_Formula->palette();
+    p.setColor(QPalette::WindowText, ok ? QColor(0, 128, 0) : QColor(255, 0, 0));
+    lb_Formula->setPalette(p);
+}
+
+void TFormulaWindow::ModelCheckButtonClick()
+{
+    if (FormulaChanged)
+        SaveCostElementFormula();
+    TQuoteCreator creator;
+    creator.Init(ModelID);
+    creator.checkQuoteModel();
+    TModelTree tree(this);
+    tree.SetUpTree(creator.ErrorList);
+    if (execModelTree(tree) == QDialog::Accepted)
+        SelectPosition(Models->currentIndex(), tree.ChosenWCPos, tree.ChosenCEPos);
+}
+
+void TFormulaWindow::checkVarsClick()
+{
+    SaveCostElementFormula();
+    TQuoteCreator creator;
+    creator.Init(ModelID);
+    creator.getVariableList();
+}
+
+void TFormulaWindow::GetSumCenter()
+{
+    const NamedSums::Sum sum = NamedSums::load(ModelID, WCID, NamedSums::WholeCentre);
+    SumCenter->setText(sum.name);
+    SumCenterDescription->setText(sum.description);
+    SumCenterID = sum.id;
+    SumCenterDescription->setEnabled(sum.id != -1);
+}
+
+void TFormulaWindow::GetSumElement()
+{
+    const NamedSums::Sum sum = NamedSums::load(ModelID, WCID, CEID);
+    DebugLog(QStringLiteral("SELECT * FROM CalcVariable LEFT JOIN Variables ON CalcVarVarID=VariableID "
+                            "WHERE CalcVarModel=%1 AND CalcVarWC=%2 AND CalcVarCE=%3")
+                 .arg(ModelID)
+                 .arg(WCID)
+                 .arg(CEID));
+    SumElement->setText(sum.name);
+    SumElementDescription->setText(sum.description);
+    SumElementID = sum.id;
+    SumElementDescription->setEnabled(sum.id != -1);
+}
+
+void TFormulaWindow::FillUpSums()
+{
+    SumList->setRowCount(0);
+    for (const NamedSums::Usable &u : NamedSums::usable(ModelID, WCOrder, CEOrder))
+        addGridRow(SumList, u.name, u.description);
+}
+
+void TFormulaWindow::SaveSumCenter()
+{
+    saveSum(true);
+}
+
+void TFormulaWindow::SaveSumElement()
+{
+    saveSum(false);
+}
+
+void TFormulaWindow::saveSum(bool centre)
+{
+    const qint32 id = centre ? SumCenterID : SumElementID;
+    const QString name = centre ? SumCenter->text() : SumElement->text();
+    const QString description = centre ? SumCenterDescription->text() : SumElementDescription->text();
+    const qint32 ce = centre ? NamedSums::WholeCentre : CEID;
+    // A refused save is rolled back and shown; the reload then shows what the database holds.
+    guarded([&] { NamedSums::save(id, name, description, ModelID, WCID, ce); });
+    guarded([&] { centre ? GetSumCenter() : GetSumElement(); });
+}

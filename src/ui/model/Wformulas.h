@@ -1,0 +1,123 @@
+#pragma once
+// "Quote Calculation": the formula editor. The cell is chosen through three cascading look-up
+// combos (model, centre, cost element); the window shows and edits its formula and its
+// include-in-price flag, inserts variable and sum names, operators, parentheses and
+// constants, checks the formula and the whole model, and keeps the named sums of the chosen
+// centre and cell. There is no save button: a pending change is written at the next close-up
+// of any of the three lists, before "Check Model" and on "Check Variables".
+
+#include "model/FormulaDecoder.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class BracketFreeEdit;
+class LookupCombo;
+class NumberEdit;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class TModelTree;
+
+class TFormulaWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFormulaWindow(QWidget *parent = nullptr);
+    ~TFormulaWindow() override;
+
+    // Chooses a cell by list positions (item index n of each combo = its n-th row).
+    void SelectPosition(int modelIndex, int centreIndex, int costElementIndex);
+
+    // Shows the check tree modally; returns its result. A test answers it instead.
+    std::function<int(TModelTree &)> execModelTree;
+
+    // The engine of the latest "Check Formula".
+    std::unique_ptr<TFormulaDecode> Formula;
+
+    qint32 modelID() const { return ModelID; }
+    qint32 wcID() const { return WCID; }
+    qint32 ceID() const { return CEID; }
+    bool formulaChanged() const { return FormulaChanged; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void SetTaggedControlsEnabled(int tag, bool enabled);
+    void UpdateModelCheckButton();
+    void ClearFormulaEditor();
+    void ClearCostElementSelection();
+    void ClearCenterDetails();
+    void ClearCenterSelection();
+    void SetCostElementSQL(qint32 modelID, qint32 wcID);
+    void GetCalcDetails();
+    void GetWCElementOrders();
+    void SaveCostElementFormula();
+    void savePending();
+    bool CheckInsertPosition() const;
+    void FillUpVariables();
+    void FillUpRates();
+
+    void Modelschange();
+    void Cbworkcenterchange();
+    void DBCostElementChange();
+    void CalcStringChange();
+    void insertIntoFormula(const QString &text);
+    void ListDblClick(QTableWidget *list, int row, const QString &open, const QString &close);
+    void OperatorClick(const QString &op);
+    void btn_bracketsClick();
+    void AddConstValueClick();
+    void CheckButtonClick();
+    void ModelCheckButtonClick();
+    void checkVarsClick();
+
+    // Named sums.
+    void GetSumCenter();
+    void GetSumElement();
+    void FillUpSums();
+    void SaveSumCenter();
+    void SaveSumElement();
+    void saveSum(bool centre);
+
+    LookupCombo *Models;
+    QPushButton *ModelCheckButton;
+    QPushButton *CalcCancel;
+    LookupCombo *CBWorkCenter;
+    BracketFreeEdit *SumCenter;
+    QLineEdit *SumCenterDescription;
+    LookupCombo *DBCostElement;
+    QCheckBox *isAdder;
+    BracketFreeEdit *SumElement;
+    QLineEdit *SumElementDescription;
+    QGroupBox *FormulaEditGroup;
+    QPlainTextEdit *CalcString;
+    QLabel *lb_Formula;
+    NumberEdit *ConstValue;
+    QPushButton *AddConstValue;
+    QPushButton *Divide;
+    QPushButton *Multiply;
+    QPushButton *Add;
+    QPushButton *Minus;
+    QPushButton *btn_brackets;
+    QPushButton *CheckButton;
+    QPushButton *checkVars;
+    QTableWidget *VariList;
+    QTableWidget *RateList;
+    QTableWidget *SumList;
+
+    qint32 ModelID = 0;
+    qint32 WCID = 0;
+    qint32 CEID = 0;
+    bool FormulaChanged = false;
+    qint32 WCOrder = 0;
+    qint32 CEOrder = 0;
+    qint32 SumCenterID = 0;
+    qint32 SumElementID = 0;
+    QString m_memoText; // the memo's text before its latest change
+};

@@ -1,0 +1,129 @@
+#include "quotes/selectquote.h"
+
+#include "app/Sql.h"
+#include "common/Dialogs.h"
+#include "common/ErrorGuard.h"
+#include "common/Help.h"
+#include "common/QueryModel.h"
+#include "quotes/makequote.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TQuoteSelect::TQuoteSelect(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("QuoteSelect"));
+    setWindowTitle(QStringLiteral("Select Quote"));
+    setFixedSize(600, 405);
+    Help::setKeyword(this, QStringLiteral("html/SelectQuote.html"));
+
+    m_model = new QueryModel(this);
+    m_model->setKeyField(QStringLiteral("QS_ID"));
+    m_model->setColumns({{QStringLiteral("QS_Name"), QStringLiteral("QS_Name")},
+                         {QStringLiteral("QS_Description"), QStringLiteral("QS_Description")}});
+    QuoteGrid = new QTableView(this);
+    QuoteGrid->setObjectName(QStringLiteral("QuoteGrid"));
+    QuoteGrid->setModel(m_model);
+    QuoteGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QuoteGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    QuoteGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QuoteGrid->verticalHeader()->hide();
+    QuoteGrid->setSortingEnabled(false);
+
+    lb_editquoteheader = makeButton(this, "lb_editquoteheader", QStringLiteral("Edit Quote Header"));
+    btn_open = makeButton(this, "btn_open", QStringLiteral("Edit Quote"));
+    btn_Cancel = makeButton(this, "btn_Cancel", QStringLiteral("Cancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(lb_editquoteheader);
+    buttons->addStretch(1);
+    buttons->addWidget(btn_open);
+    buttons->addWidget(btn_Cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(QuoteGrid, 1);
+    layout->addLayout(buttons);
+    setTabOrder(QuoteGrid, lb_editquoteheader);
+    setTabOrder(lb_editquoteheader, btn_open);
+    setTabOrder(btn_open, btn_Cancel);
+
+    openHeader = [](qint32 id) {
+        TNewQuoteForm f;
+        f.QuoteSetupID = id;
+        f.FillUpValues();
+        f.exec();
+    };
+
+    connect(QuoteGrid, &QTableView::doubleClicked, this, [this] { guarded([&] { btn_openClick(); }); });
+    connect(btn_open, &QPushButton::clicked, this, [this] { guarded([&] { btn_openClick(); }); });
+    connect(lb_editquoteheader, &QPushButton::clicked, this,
+            [this] { guarded([&] { lb_editquoteheaderClick(); }); });
+    connect(btn_Cancel, &QPushButton::clicked, this, [this] { btn_CancelClick(); });
+
+    // FormCreate
+    m_model->setQuery(QStringLiteral("SELECT * FROM QuoteSetup ORDER BY QS_Name ASC"));
+    QuoteGrid->setColumnWidth(0, 250);
+    QuoteGrid->setColumnWidth(1, 350);
+    if (m_model->rowCount() > 0)
+        QuoteGrid->selectionModel()->setCurrentIndex(m_model->index(0, 0),
+                                                     QItemSelectionModel::NoUpdate);
+}
+
+qint32 TQuoteSelect::currentId() const
+{
+    const QModelIndex i = QuoteGrid->currentIndex();
+    if (!i.isValid())
+        return -1;
+    return qint32(m_model->key(i.row()));
+}
+
+void TQuoteSelect::ListSelected()
+{
+    const qint32 id = currentId();
+    if (id == -1)
+        return; // an empty list has no quote to pick
+    SelectedQuoteID = id;
+    Sql::Connection db;
+    const bool hasLines = db.scalar(QStringLiteral("SELECT QuoteID FROM Quote WHERE QuoteSetupID=:QSID LIMIT 1"),
+                                    {{QStringLiteral("QSID"), id}})
+                              .isValid();
+    if (hasLines) {
+        done(QDialog::Accepted);
+        return;
+    }
+    dialogs().message(QStringLiteral("Quote missing"),
+                      QStringLiteral("Quote data is missing. Recreate the quote!"),
+                      IDialogs::Icon::Warning);
+    openHeader(id);
+    done(ResultQuoteMissing);
+}
+
+void TQuoteSelect::lb_editquoteheaderClick()
+{
+    const qint32 id = currentId();
+    if (id == -1)
+        return;
+    SelectedQuoteID = id;
+    openHeader(id);
+}
+
+void TQuoteSelect::btn_CancelClick()
+{
+    SelectedQuoteID = -1;
+    done(ResultCancel);
+}
+
+void TQuoteSelect::reject() { done(ResultCancel); }

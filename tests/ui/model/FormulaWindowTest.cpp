@@ -1,0 +1,455 @@
+#include "app/Sql.h"
+#include "common/HintDelay.h"
+#include "common/LookupCombo.h"
+#include "common/Numbers.h"
+#include "model/ModelStructure.h"
+#include "model/NamedSums.h"
+#include "model/Wformulas.h"
+#include "model/formulatree.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempEnv.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+class FormulaWindowTest : public TempEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        TempEnvTest::SetUp();
+        makeDatabase();
+        Sql::Connection db;
+        db.exec("INSERT INTO Variables (VariableName, VariableDescription, VariableType) VALUES "
+                "('Hours', 'per piece', 1), ('Labour rate', 'per hour', 0)", {});
+        db.exec("INSERT INTO WC (WC_Name, WC_Description) VALUES ('Mill', ''), ('Paint', '')", {});
+        db.exec("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES "
+                "(1, 'Labour'), (2, 'Energy'), (3, 'Material')", {});
+        db.exec("INSERT INTO QuoteModel (ModelName, ModelDescription, ModelVersion, ModelCurrency) "
+                "VALUES ('Standard', '', 1, 'EUR'), ('Empty', '', 1, 'EUR')", {});
+        // Standard (combo index 2, after "Empty"): Mill with Labour, Energy; Paint with Material.
+        ModelStructure::insertCentre(1, 0, 1);
+        ModelStructure::insertCentre(1, 1, 2);
+        ModelStructure::insertCell(1, 1, 0, 1);
+        ModelStructure::insertCell(1, 1, 1, 2);
+        ModelStructure::insertCell(1, 2, 0, 3);
+        setFormula(1, 1, "[Hours]*[Labour rate]");
+        setFormula(1, 2, "2");
+    }
+    void setFormula(int wc, int ce, const QString &f)
+    {
+        Sql::Connection db;
+        db.exec("UPDATE ModelWC SET ModelWCFormula=:f WHERE ModelWCModelID=1 AND ModelWCWCID=:w "
+                "AND ModelWCCostElement=:c", {{"f", f}, {"w", wc}, {"c", ce}});
+    }
+    QString storedFormula(int wc, int ce)
+    {
+        Sql::Connection db;
+        return db.scalar("SELECT ModelWCFormula FROM ModelWC WHERE ModelWCModelID=1 AND ModelWCWCID=:w "
+                         "AND ModelWCCostElement=:c", {{"w", wc}, {"c", ce}}).toString();
+    }
+    template<class T>
+    T *child(const char *name)
+    {
+        T *w = win->findChild<T *>(name);
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    void open()
+    {
+        win = std::make_unique<TFormulaWindow>();
+        win->show();
+        models = child<LookupCombo>("Models");
+        centres = child<LookupCombo>("CBWorkCenter");
+        elements = child<LookupCombo>("DBCostElement");
+        memo = child<QPlainTextEdit>("CalcString");
+        adder = child<QCheckBox>("isAdder");
+        group = child<QGroupBox>("FormulaEditGroup");
+        sumCentre = child<QLineEdit>("SumCenter");
+        sumCentreDesc = child<QLineEdit>("SumCenterDescription");
+        sumCell = child<QLineEdit>("SumElement");
+        sumCellDesc = child<QLineEdit>("SumElementDescription");
+    }
+    // Chooses model, centre and element by item index, as the user does (-1: leave that level).
+    void choose(int m, int c = -1, int e = -1)
+    {
+        models->choose(m);
+        if (c >= 0)
+            centres->choose(c);
+        if (e >= 0)
+            elements->choose(e);
+    }
+    QPushButton *button(const char *name) { return child<QPushButton>(name); }
+    QStringList items(LookupCombo *c)
+    {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+    QStringList rows(const char *grid)
+    {
+        auto *g = child<QTableWidget>(grid);
+        QStringList out;
+        for (int r = 0; r < g->rowCount(); ++r)
+            out << g->item(r, 0)->text();
+        return out;
+    }
+    void setMemo(const QString &text, int selStart, int selLength)
+    {
+        memo->setPlainText(text);
+        QTextCursor c = memo->textCursor();
+        c.setPosition(selStart);
+        c.setPosition(selStart + selLength, QTextCursor::KeepAnchor);
+        memo->setTextCursor(c);
+    }
+    void endEditing(QLineEdit *box)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    int count(const char *sql)
+    {
+        Sql::Connection db;
+        return db.scalar(sql).toInt();
+    }
+
+    ScriptedDialogsScope dlg;
+    std::unique_ptr<TFormulaWindow> win;
+    LookupCombo *models = nullptr, *centres = nullptr, *elements = nullptr;
+    QPlainTextEdit *memo = nullptr;
+    QCheckBox *adder = nullptr;
+    QGroupBox *group = nullptr;
+    QLineEdit *sumCentre = nullptr, *sumCentreDesc = nullptr, *sumCell = nullptr, *sumCellDesc = nullptr;
+};
+
+} // namespace
+
+TEST_F(FormulaWindowTest, OpensOnTheModelLevelWithTheVariableLists)
+{
+    open();
+    EXPECT_EQ(win->windowTitle(), "Quote Calculation");
+    EXPECT_EQ(items(models), (QStringList{"", "Empty", "Standard"}));
+    EXPECT_EQ(models->currentIndex(), -1);
+    EXPECT_EQ(rows("VariList"), QStringList{"Hours"});
+    EXPECT_EQ(rows("RateList"), QStringList{"Labour rate"});
+    EXPECT_EQ(HintDelay::current(), 50);
+    EXPECT_FALSE(button("ModelCheckButton")->isEnabled());
+    EXPECT_TRUE(button("CalcCancel")->isEnabled());
+    for (QWidget *w : {static_cast<QWidget *>(centres), static_cast<QWidget *>(elements),
+                       static_cast<QWidget *>(sumCentre), static_cast<QWidget *>(sumCell),
+                       static_cast<QWidget *>(adder), static_cast<QWidget *>(group)})
+        EXPECT_FALSE(w->isEnabled()) << qPrintable(w->objectName());
+    // Until their sums are first loaded the description boxes stay on; ending an edit there
+    // writes nothing and turns them off.
+    EXPECT_TRUE(sumCentreDesc->isEnabled());
+    QTest::keyClicks(sumCentreDesc, "typed early");
+    endEditing(sumCentreDesc);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Variables"), 2);
+    EXPECT_EQ(sumCentreDesc->text(), "");
+    EXPECT_FALSE(sumCentreDesc->isEnabled());
+}
+
+TEST_F(FormulaWindowTest, CascadeLevels)
+{
+    open();
+    struct Level
+    {
+        const char *what;
+        int m, c, e;
+        bool centreOn, elementOn, cellOn, checkModelOn;
+        QString memo;
+    };
+    const Level levels[] = {
+        {"a model", 2, -1, -1, true, false, false, true, ""},
+        {"a centre", 2, 1, -1, true, true, false, true, ""},
+        {"a cell", 2, 1, 1, true, true, true, true, "[Hours]*[Labour rate]"},
+        {"the same cell again", 2, 1, 1, true, true, true, true, "[Hours]*[Labour rate]"},
+        {"the empty element", 2, 1, 0, true, true, false, true, ""},
+        {"another cell", 2, 1, 2, true, true, true, true, "2"},
+        {"the empty centre", 2, 0, -1, true, false, false, true, ""},
+        {"a model chosen again resets the levels below", 2, 1, 2, true, true, true, true, "2"},
+        {"the empty model", 0, -1, -1, false, false, false, false, ""},
+    };
+    for (const Level &l : levels) {
+        SCOPED_TRACE(l.what);
+        choose(l.m, l.c, l.e);
+        EXPECT_EQ(centres->isEnabled(), l.centreOn);
+        EXPECT_EQ(elements->isEnabled(), l.elementOn);
+        EXPECT_EQ(sumCentre->isEnabled(), l.elementOn);
+        EXPECT_EQ(group->isEnabled(), l.cellOn);
+        EXPECT_EQ(adder->isEnabled(), l.cellOn);
+        EXPECT_EQ(sumCell->isEnabled(), l.cellOn);
+        EXPECT_EQ(button("ModelCheckButton")->isEnabled(), l.checkModelOn);
+        EXPECT_EQ(memo->toPlainText(), l.memo);
+    }
+    // The centres of the last model stay listed in the disabled box.
+    EXPECT_EQ(items(centres), (QStringList{"", "Mill", "Paint"}));
+    EXPECT_EQ(centres->currentIndex(), 0);
+    choose(2, 1);
+    EXPECT_EQ(items(elements), (QStringList{"", "Labour", "Energy"}));
+    choose(1);
+    EXPECT_EQ(items(centres), QStringList{""});
+}
+
+TEST_F(FormulaWindowTest, APendingChangeIsWrittenAtTheNextCloseUp)
+{
+    open();
+    choose(2, 1, 1);
+    // Loading a formula that differs from the memo's previous text counts as a change.
+    EXPECT_TRUE(win->formulaChanged());
+    memo->selectAll();
+    QTest::keyClicks(memo, "[Hours]*3");
+    adder->setChecked(false);
+    EXPECT_EQ(storedFormula(1, 1), "[Hours]*[Labour rate]"); // nothing written yet
+    elements->choose(2);
+    EXPECT_EQ(storedFormula(1, 1), "[Hours]*3");
+    EXPECT_EQ(count("SELECT ModelWCisAdder FROM ModelWC WHERE ModelWCWCID=1 AND ModelWCCostElement=1"), 0);
+    EXPECT_EQ(memo->toPlainText(), "2");
+
+    // The same choice again writes and reloads the cell.
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "+1");
+    elements->choose(2);
+    EXPECT_EQ(storedFormula(1, 2), "2+1");
+    EXPECT_EQ(memo->toPlainText(), "2+1");
+
+    // "Check Formula" and closing the window write nothing.
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "+5");
+    QTest::mouseClick(button("CheckButton"), Qt::LeftButton);
+    QTest::mouseClick(button("CalcCancel"), Qt::LeftButton);
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_EQ(storedFormula(1, 2), "2+1");
+}
+
+TEST_F(FormulaWindowTest, AFailedSaveKeepsTheTextPendingAndTheCell)
+{
+    open();
+    choose(2, 1, 1);
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "+1");
+    {
+        Sql::Connection db;
+        db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON ModelWC BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    }
+    elements->choose(2);
+    EXPECT_EQ(dlg->messages(), QStringList{"Error: disk full"});
+    EXPECT_TRUE(win->formulaChanged());
+    EXPECT_EQ(win->ceID(), 1); // the new choice is not loaded
+    EXPECT_EQ(memo->toPlainText(), "[Hours]*[Labour rate]+1");
+    {
+        Sql::Connection db;
+        db.exec("DROP TRIGGER refuse");
+    }
+    elements->choose(2);
+    EXPECT_EQ(storedFormula(1, 1), "[Hours]*[Labour rate]+1");
+}
+
+TEST_F(FormulaWindowTest, InsertionTools)
+{
+    open();
+    choose(2, 1, 1);
+    const QString sep(Numbers::decimalSeparator());
+    struct Case
+    {
+        const char *what;
+        QString text;
+        int selStart, selLength;
+        const char *button;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"operator before the selection", "[a]yz", 3, 2, "Divide", "[a]/yz"},
+        {"after a digit", "3", 1, 0, "Multiply", "3*"},
+        {"after a parenthesis", "(2)", 3, 0, "Add", "(2)+"},
+        {"not after a sum", "{s}", 3, 0, "Minus", "{s}"},
+        {"not after a separator", "2" + sep, 2, 0, "Add", "2" + sep},
+        {"not after an opening parenthesis", "(", 1, 0, "Add", "("},
+        {"not at the start", "[a]", 0, 0, "Add", "[a]"},
+        {"not after a letter", "sin", 3, 0, "Add", "sin"},
+        {"parentheses around the selection", "[a]+[b]", 0, 7, "btn_brackets", "([a]+[b])"},
+        {"parentheses at the caret", "2*", 2, 0, "btn_brackets", "2*()"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        setMemo(c.text, c.selStart, c.selLength);
+        QTest::mouseClick(button(c.button), Qt::LeftButton);
+        EXPECT_EQ(memo->toPlainText(), c.expected);
+        EXPECT_EQ(win->focusWidget(), memo);
+    }
+    setMemo("([a]+[b])", 0, 0);
+    memo->moveCursor(QTextCursor::End);
+    memo->moveCursor(QTextCursor::Left);
+    EXPECT_EQ(memo->textCursor().position(), 8);
+}
+
+TEST_F(FormulaWindowTest, ConstantsAndNames)
+{
+    open();
+    choose(2, 2, 1);
+    auto *constant = child<QLineEdit>("ConstValue");
+    const QString sep(Numbers::decimalSeparator());
+    struct Case
+    {
+        QString typed;
+        QString inserted;
+    };
+    const Case cases[] = {
+        {"-2" + sep + "5", "neg(2" + sep + "5)"},
+        {"3", "3"},
+        {"-", "neg()"},
+        {"", ""},
+        {"-1-2" + sep + sep + "5", "neg(12" + sep + "5)"}, // second minus and separator refused
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.typed));
+        memo->clear();
+        constant->clear();
+        QTest::keyClicks(constant, c.typed);
+        QTest::mouseClick(button("AddConstValue"), Qt::LeftButton);
+        EXPECT_EQ(memo->toPlainText(), c.inserted);
+    }
+
+    // A data row inserts the name of the list's current row; the title row nothing.
+    NamedSums::save(-1, "Mill sum", "", 1, 1, NamedSums::WholeCentre);
+    choose(2, 2, 1);
+    ASSERT_EQ(rows("SumList"), QStringList{"Mill sum"});
+    memo->clear();
+    for (const char *grid : {"VariList", "RateList", "SumList"}) {
+        auto *g = child<QTableWidget>(grid);
+        const QRect r = g->visualRect(g->model()->index(0, 1));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    EXPECT_EQ(memo->toPlainText(), "[Hours][Labour rate]{Mill sum}");
+}
+
+TEST_F(FormulaWindowTest, CheckFormula)
+{
+    open();
+    choose(2, 1, 1);
+    auto *result = child<QLabel>("lb_Formula");
+    QTest::mouseClick(button("CheckButton"), Qt::LeftButton);
+    EXPECT_EQ(result->text(), "Formula is OK");
+    EXPECT_EQ(result->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    ASSERT_TRUE(win->Formula);
+    EXPECT_EQ(win->Formula->Formula, "[Hours]*[Labour rate]");
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "*");
+    EXPECT_EQ(result->text(), ""); // every change empties the result
+    QTest::mouseClick(button("CheckButton"), Qt::LeftButton);
+    EXPECT_EQ(result->text(), "Formula is not OK");
+    EXPECT_EQ(result->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}
+
+TEST_F(FormulaWindowTest, CheckModelSavesAndJumpsToTheDoubleClickedCell)
+{
+    open();
+    choose(2, 1, 2);
+    memo->selectAll();
+    QTest::keyClicks(memo, "4*");
+    QStringList seen;
+    win->execModelTree = [&](TModelTree &tree) {
+        tree.show();
+        auto *view = tree.findChild<CheckTreeWidget *>("ModelTreeView");
+        QTreeWidgetItem *root = view->topLevelItem(0);
+        for (int c = 0; c < root->childCount(); ++c)
+            for (int e = 0; e < root->child(c)->childCount(); ++e)
+                seen << root->child(c)->child(e)->text(0);
+        // The failing cell of the first centre: its text, double-clicked.
+        QTreeWidgetItem *cell = root->child(0)->child(1);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->textRect(cell).center());
+        return tree.result();
+    };
+    choose(2, 2, 1); // away from the edited cell (writes "4*")
+    QTest::mouseClick(button("ModelCheckButton"), Qt::LeftButton);
+    EXPECT_EQ(seen, (QStringList{"Labour", "Energy", "Material"}));
+    EXPECT_EQ(centres->currentIndex(), 1);
+    EXPECT_EQ(elements->currentIndex(), 2);
+    EXPECT_EQ(memo->toPlainText(), "4*");
+    EXPECT_EQ(win->ceID(), 2);
+
+    // Closing the tree another way changes nothing.
+    win->execModelTree = [](TModelTree &) { return int(QDialog::Rejected); };
+    elements->choose(1);
+    QTest::mouseClick(button("ModelCheckButton"), Qt::LeftButton);
+    EXPECT_EQ(win->ceID(), 1);
+    EXPECT_EQ(memo->toPlainText(), "[Hours]*[Labour rate]");
+}
+
+TEST_F(FormulaWindowTest, CheckVariablesAlwaysSaves)
+{
+    open();
+    choose(2, 2, 1);
+    ASSERT_FALSE(win->formulaChanged()); // an empty formula loaded into an empty memo
+    QTest::mouseClick(button("checkVars"), Qt::LeftButton);
+    Sql::Connection db;
+    EXPECT_FALSE(db.scalar("SELECT ModelWCFormula FROM ModelWC WHERE ModelWCWCID=2").isNull());
+    EXPECT_TRUE(dlg->asked.isEmpty());
+}
+
+TEST_F(FormulaWindowTest, NamedSumsAreCreatedRenamedAndDeletedFromTheBoxes)
+{
+    open();
+    choose(2, 1, 2);
+    EXPECT_FALSE(sumCentreDesc->isEnabled());
+    QTest::keyClicks(sumCentre, "Mill [total]");
+    EXPECT_EQ(sumCentre->text(), "Mill total"); // brackets cannot be typed
+    endEditing(sumCentre);
+    EXPECT_TRUE(sumCentreDesc->isEnabled());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CalcVariable WHERE CalcVarModel=1 AND CalcVarWC=1 AND CalcVarCE=-1"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 1);
+
+    QTest::keyClicks(sumCentreDesc, "it's the mill");
+    endEditing(sumCentreDesc);
+    EXPECT_EQ(NamedSums::load(1, 1, -1).description, "it's the mill");
+
+    QTest::keyClicks(sumCell, "Energy sum");
+    endEditing(sumCell);
+    EXPECT_EQ(NamedSums::load(1, 1, 2).name, "Energy sum");
+    EXPECT_TRUE(sumCellDesc->isEnabled());
+
+    // Pasted brackets put back the last accepted text.
+    sumCell->insert("{x}");
+    EXPECT_EQ(sumCell->text(), "Energy sum");
+
+    sumCentre->setText("Mill");
+    endEditing(sumCentre);
+    EXPECT_EQ(NamedSums::load(1, 1, -1).name, "Mill");
+
+    // The sums show in later cells, in model order.
+    choose(2, 2, 1);
+    EXPECT_EQ(rows("SumList"), (QStringList{"Mill", "Energy sum"}));
+
+    choose(2, 1, 2);
+    sumCell->clear();
+    endEditing(sumCell);
+    EXPECT_EQ(NamedSums::load(1, 1, 2).id, -1);
+    EXPECT_FALSE(sumCellDesc->isEnabled());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 1);
+}
+
+TEST_F(FormulaWindowTest, AFailedSumSaveIsShownAndReloaded)
+{
+    open();
+    choose(2, 1, 1);
+    {
+        Sql::Connection db;
+        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON CalcVariable BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    QTest::keyClicks(sumCentre, "Orphan");
+    endEditing(sumCentre);
+    EXPECT_EQ(dlg->messages(), QStringList{"Error: refused"});
+    EXPECT_EQ(sumCentre->text(), ""); // the refused name disappears
+    EXPECT_FALSE(sumCentreDesc->isEnabled());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 0);
+}

@@ -1,0 +1,272 @@
+#include "app/Sql.h"
+#include "common/ErrorGuard.h"
+#include "common/Numbers.h"
+#include "common/SheetView.h"
+#include "quotes/editquote.h"
+#include "support/QuoteFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempEnv.h"
+#include "support/XlsxReader.h"
+
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTest>
+
+using namespace QuoteFixture;
+
+namespace {
+
+// One centre: [Hours] manual (empty), [Rate] rate table (stored 3 or looked up 20),
+// Labour = [Hours]*[Rate] (adder), the centre total and the price.
+class EditQuoteTest : public TempEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        TempEnvTest::SetUp();
+        makeDatabase();
+        const qint32 ce = costElement(QStringLiteral("Labour"), 1);
+        const qint32 wc = centre(QStringLiteral("Assembly"));
+        const qint32 hours = variable(QStringLiteral("Hours"), 1);
+        const qint32 rateVar = variable(QStringLiteral("Rate"), 0);
+        rate(rateVar, QStringLiteral("2026-01-01"), QString(), 20);
+        const qint32 m = model(QStringLiteral("M"), QStringLiteral("EUR"));
+        modelCell(m, wc, ce, QStringLiteral("[Hours]*[Rate]"), true);
+        quote = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), m);
+        ids << line(quote, {wc, ce, hours, QStringLiteral("Hours"), 1, std::nullopt});
+        ids << line(quote, {wc, ce, rateVar, QStringLiteral("Rate"), 0, std::nullopt});
+        ids << line(quote, {wc, ce, -1, QStringLiteral("Labour"), 3, std::nullopt, true});
+        ids << line(quote, {wc, -1, -1, QStringLiteral("Assembly Total"), 4});
+        ids << line(quote, {-1, -1, -1, QStringLiteral("Price"), 5});
+    }
+
+    void open(TEditQuoteForm &f)
+    {
+        f.Init(quote);
+        f.FormActivate();
+    }
+
+    QPushButton *button(TEditQuoteForm &f, const char *name)
+    {
+        return f.findChild<QPushButton *>(QLatin1String(name));
+    }
+
+    qint32 quote = 0;
+    QVector<qint32> ids;
+};
+
+} // namespace
+
+TEST_F(EditQuoteTest, LoadsOnFirstActivationOnlyAndWarnsAboutStoredRatesUntilRefreshed)
+{
+    Sql::Connection db;
+    db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=3 WHERE QuoteID=:id"),
+            {{QStringLiteral("id"), ids[1]}});
+    ScriptedDialogsScope dlg;
+    TEditQuoteForm f;
+    EXPECT_EQ(f.sheet().text(0, 1), QStringLiteral(" Value "));
+    EXPECT_EQ(f.sheet().text(5, 0), QString()); // nothing before the first activation
+    open(f);
+    f.FormActivate(); // a second activation loads nothing
+    EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral("Warning: Some table values loaded from save. "
+                                                          "You might want to refresh those to the related table data!")});
+    EXPECT_EQ(f.sheet().text(6, 1), Numbers::fmt4(3));
+    EXPECT_TRUE(f.quoteSaved());
+    EXPECT_FALSE(button(f, "btn_Save")->isEnabled());
+
+    QTest::mouseClick(button(f, "btn_RefreshRates"), Qt::LeftButton);
+    EXPECT_EQ(dlg->messages().size(), 1); // not again
+    EXPECT_EQ(f.sheet().text(6, 1), Numbers::fmt4(20));
+    EXPECT_FALSE(f.quoteSaved());
+    EXPECT_TRUE(button(f, "btn_Save")->isEnabled());
+}
+
+TEST_F(EditQuoteTest, OnlyManualValueCellsAreEditableAndEntriesAreValidated)
+{
+    ScriptedDialogsScope dlg;
+    TEditQuoteForm f;
+    open(f);
+    SheetModel *m = f.grid()->sheetModel();
+    for (int r = 5; r < 10; ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(bool(m->flags(f.grid()->indexOf(r, c)) & Qt::ItemIsEditable), r == 5 && c == 1)
+                << r << "," << c;
+
+    const QString sep = QString(Numbers::decimalSeparator());
+    struct Case
+    {
+        QString typed;
+        bool kept;       // the typed text stays in the cell
+        bool savedAfter; // the quote still counts as saved
+        std::optional<double> value;
+    } cases[] = {
+        {QString(), false, true, std::nullopt},
+        {QStringLiteral("abc"), false, true, std::nullopt},
+        {QStringLiteral("1-2"), false, true, std::nullopt},
+        {QStringLiteral("0"), true, false, 0.0}, // 0 into an empty cell is a value
+        {QStringLiteral("2") + sep + QStringLiteral("5"), true, false, 2.5},
+    };
+    for (const Case &c : cases) {
+        const QString before = f.sheet().text(5, 1);
+        EXPECT_EQ(m->setData(f.grid()->indexOf(5, 1), c.typed, Qt::EditRole), c.kept) << c.typed.toStdString();
+        EXPECT_EQ(f.sheet().text(5, 1), c.kept ? c.typed : before);
+        EXPECT_EQ(f.quoteSaved(), c.savedAfter) << c.typed.toStdString();
+        const TQRecord &l = f.calculation().Quotes[0].QuoteLines[0];
+        EXPECT_EQ(l.HasValue, c.value.has_value());
+        if (c.value)
+            EXPECT_EQ(l.Value, *c.value);
+    }
+    // Typing the same number again after a save leaves the quote saved.
+    f.SaveQuote();
+    EXPECT_TRUE(m->setData(f.grid()->indexOf(5, 1), QStringLiteral("2") + sep + QStringLiteral("50"), Qt::EditRole));
+    EXPECT_TRUE(f.quoteSaved());
+    // Nothing is recalculated until asked.
+    EXPECT_EQ(f.sheet().text(7, 1), QString());
+    QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("btn_Calculate")), Qt::LeftButton);
+    EXPECT_EQ(f.sheet().text(7, 1), Numbers::fmt4(50));
+    EXPECT_EQ(f.sheet().text(9, 1), Numbers::fmt4(50));
+
+    // The hint is the line's formula; over the title rows it keeps the last one.
+    auto hintAt = [&](int r, int c) {
+        f.grid()->updateHintAt(f.grid()->visualRect(f.grid()->indexOf(r, c)).center());
+        return f.grid()->hint();
+    };
+    f.resize(900, 700);
+    f.show();
+    EXPECT_EQ(hintAt(7, 0), QStringLiteral("[Hours]*[Rate]"));
+    EXPECT_EQ(hintAt(2, 0), QStringLiteral("[Hours]*[Rate]"));
+    EXPECT_EQ(hintAt(5, 3), QString());
+}
+
+TEST_F(EditQuoteTest, SaveWritesEveryLineNullWithoutValueInOneTransaction)
+{
+    ScriptedDialogsScope dlg;
+    Sql::Connection db;
+    db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=99 WHERE QuoteID=:id"),
+            {{QStringLiteral("id"), ids[2]}});
+    TEditQuoteForm f;
+    open(f);
+    // [Hours] has no value: Labour keeps its stored 99, total and price follow it.
+    EXPECT_EQ(f.sheet().text(9, 1), Numbers::fmt4(99));
+    f.calculation().Quotes[0].QuoteLines[2].HasValue = false; // as a failed formula leaves it
+
+    // A failing update in the middle rolls back the whole save.
+    db.exec(QStringLiteral("CREATE TRIGGER boom BEFORE UPDATE ON Quote WHEN NEW.QuoteID=%1 "
+                           "BEGIN SELECT RAISE(ABORT, 'disk on fire'); END").arg(ids[3]));
+    f.btn_CalculateClick();
+    EXPECT_FALSE(guarded([&] { f.SaveQuote(); }));
+    EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral("Error: disk on fire")});
+    EXPECT_EQ(storedValue(ids[2]), std::optional<double>(99));
+    EXPECT_FALSE(f.quoteSaved());
+
+    db.exec(QStringLiteral("DROP TRIGGER boom"));
+    QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("btn_Save")), Qt::LeftButton);
+    EXPECT_TRUE(f.quoteSaved());
+    EXPECT_EQ(storedValue(ids[0]), std::nullopt);
+    EXPECT_EQ(storedValue(ids[1]), std::optional<double>(20));
+    EXPECT_EQ(storedValue(ids[2]), std::nullopt);
+    EXPECT_EQ(storedValue(ids[4]), std::optional<double>(99));
+}
+
+TEST_F(EditQuoteTest, CloseQuestionKeepsTheWindowOnCancelAndEscape)
+{
+    const struct { QString answer; bool closes; bool saves; } cases[] = {
+        {QStringLiteral("Cancel"), false, false},
+        {QStringLiteral("<close>"), false, false},
+        {QStringLiteral("No"), true, false},
+        {QStringLiteral("Yes"), true, true},
+    };
+    for (const auto &c : cases) {
+        Sql::Connection db;
+        db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=NULL"), {});
+        ScriptedDialogsScope dlg;
+        TEditQuoteForm f;
+        open(f);
+        f.show();
+        f.btn_CalculateClick(); // unsaved now
+        dlg->answers.push_back(c.answer);
+        f.close();
+        EXPECT_EQ(f.isVisible(), !c.closes) << c.answer.toStdString();
+        EXPECT_EQ(dlg->questions(), QStringList{QStringLiteral("Save Quote")});
+        ASSERT_EQ(dlg->asked.size(), 1);
+        EXPECT_EQ(dlg->asked[0].buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("No"), QStringLiteral("Yes")}));
+        EXPECT_EQ(dlg->asked[0].defaultButton, 2);
+        EXPECT_EQ(storedValue(ids[1]).has_value(), c.saves) << c.answer.toStdString();
+    }
+    {
+        // Escape on the window asks too, and closing the question keeps the window open.
+        ScriptedDialogsScope dlg;
+        TEditQuoteForm f;
+        open(f);
+        f.show();
+        f.btn_CalculateClick();
+        dlg->answers.push_back(QStringLiteral("<close>"));
+        QTest::keyClick(&f, Qt::Key_Escape);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(dlg->questions(), QStringList{QStringLiteral("Save Quote")});
+        f.btn_cancelClick();
+    }
+    // "Cancel && Close" asks nothing and saves nothing.
+    Sql::Connection db;
+    db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=NULL"), {});
+    ScriptedDialogsScope dlg;
+    TEditQuoteForm f;
+    open(f);
+    f.show();
+    f.btn_CalculateClick();
+    QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("btn_cancel")), Qt::LeftButton);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(dlg->asked.isEmpty());
+}
+
+TEST_F(EditQuoteTest, InfoColumnsHideAndShowAndTheExportMatchesTheGrid)
+{
+    ScriptedDialogsScope dlg;
+    TEditQuoteForm f;
+    open(f);
+    QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("btn_hide")), Qt::LeftButton);
+    EXPECT_TRUE(f.grid()->isColumnHidden(3));
+    EXPECT_TRUE(f.grid()->isColumnHidden(4));
+
+    const QString file = path(QStringLiteral("quote.xlsx"));
+    dlg->answers.push_back(QString()); // cancelled: nothing written
+    f.btn_ExportClick();
+    EXPECT_TRUE(dlg->messages().isEmpty());
+    dlg->answers.push_back(file);
+    QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("btn_Export")), Qt::LeftButton);
+    EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral("File Saved: Your file saved!")});
+    ASSERT_EQ(dlg->asked.size(), 3); // two file dialogs, then the message
+    EXPECT_TRUE(dlg->asked[1].file.confirmOverwrite);
+    EXPECT_EQ(dlg->asked[1].file.defaultSuffix, QStringLiteral("xlsx"));
+
+    const XlsxReadResult r = readXlsx(file);
+    if (r.available) {
+        ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        const QJsonObject cells = r.sheet.value(QStringLiteral("cells")).toObject();
+        for (int row = 0; row < f.sheet().rowCount(); ++row)
+            for (int col = 0; col < 5; ++col) {
+                const QString t = f.sheet().text(row, col);
+                if (t.isEmpty())
+                    continue;
+                EXPECT_EQ(cells.value(QStringLiteral("%1,%2").arg(row).arg(col)).toObject()
+                              .value(QStringLiteral("value")).toString(), t) << row << "," << col;
+            }
+        const QJsonObject cols = r.sheet.value(QStringLiteral("columns")).toObject();
+        EXPECT_TRUE(cols.value(QStringLiteral("D")).toObject().value(QStringLiteral("hidden")).toBool());
+    }
+
+    QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("btn_showhidden")), Qt::LeftButton);
+    EXPECT_FALSE(f.grid()->isColumnHidden(3));
+    EXPECT_GT(f.sheet().columnWidth(4), 0);
+}
+
+TEST_F(EditQuoteTest, MissingHeaderLoadsNothing)
+{
+    ScriptedDialogsScope dlg;
+    TEditQuoteForm f;
+    f.Init(4242);
+    f.FormActivate();
+    EXPECT_TRUE(f.calculation().Quotes.isEmpty());
+    EXPECT_EQ(f.sheet().rowCount(), 1);
+    EXPECT_TRUE(dlg->asked.isEmpty());
+}

@@ -170,15 +170,20 @@ bool QuoteCalculation::LoadQuote(int q, qint32 quoteSetupId)
         ++i;
     } while (st.next());
 
-    if (show) {
-        m_sheet.merge({1, c, 4, c + BlockWidth - 1});
-        m_sheet.setText(1, c, block.QuoteName + QStringLiteral("\r\n") + block.QuoteDate);
-        m_sheet.setHAlign(1, c, HAlign::Center);
-        m_sheet.setVAlign(1, c, VAlign::Center);
-        m_sheet.setBold(1, c);
-        m_sheet.setPointSize(1, c, 13);
-    }
+    if (show)
+        WriteTitleCell(q, block.QuoteName + QStringLiteral("\r\n") + block.QuoteDate);
     return true;
+}
+
+void QuoteCalculation::WriteTitleCell(int q, const QString &text)
+{
+    const int c = blockColumn(q);
+    m_sheet.merge({1, c, 4, c + BlockWidth - 1});
+    m_sheet.setText(1, c, text);
+    m_sheet.setHAlign(1, c, HAlign::Center);
+    m_sheet.setVAlign(1, c, VAlign::Center);
+    m_sheet.setBold(1, c);
+    m_sheet.setPointSize(1, c, 13);
 }
 
 double QuoteCalculation::findVarValue(const QString &name, int q, qint32 centre,

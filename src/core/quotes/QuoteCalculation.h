@@ -4,6 +4,15 @@
 // look-up on the quote date, valued formulas, the calculation pass with centre totals and
 // price, the cost-element sums and the P&L block. What differs between the windows is in
 // Options; the windows only show the sheet and react to the hooks.
+//
+// The three windows:
+//   quote editor      Options{}                                  one block; LoadQuote(0, id)
+//   package bulk edit Options{true, true, PnLMode::AfterAllPrices} LoadQuote(q, ids[q]) until one
+//                     fails; PnLFirstRow = sheet.rowCount() + 3 after loading
+//   P&L view          Options{false, false, PnLMode::None}        rows 6 to 8 from onPriceLine,
+//                     its own P&L from onPassEnd when AllPricesOk; WriteTitleCell for the titles
+// Loading writes into the sheet without clearing it: a window that reloads first cuts the
+// sheet back to its title row (Sheet::setRowCount(1)).
 
 #include "sheet/Sheet.h"
 
@@ -103,6 +112,9 @@ public:
     // Loads quote header `quoteSetupId` as block q (q == Quotes.size() appends). False when
     // the header does not exist; nothing is loaded then.
     bool LoadQuote(int q, qint32 quoteSetupId);
+
+    // The merged, bold title cell over rows 1 to 4 of block q.
+    void WriteTitleCell(int q, const QString &text);
 
     // The rate of a variable valid on a date (from the start day up to, not including, the
     // end day; an empty end leaves the period open). error: 0 found, 1 none.

@@ -9,6 +9,8 @@
 #include "sheet/WorkbookWriter.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTimer>
@@ -33,6 +35,13 @@ TEditQuoteForm::TEditQuoteForm(QWidget *parent)
     setWindowTitle(QStringLiteral("Edit Quote"));
     resize(1678, 1011);
     setMinimumSize(600, 500);
+    // On a smaller screen the window fits the screen rather than running off it.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QSize avail = screen->availableSize();
+        if (avail.width() < width() || avail.height() < height())
+            resize(std::max(600, std::min(width(), avail.width() * 9 / 10)),
+                   std::max(500, std::min(height(), avail.height() * 9 / 10)));
+    }
     Help::setKeyword(this, QStringLiteral("html/EditQuote.html"));
 
     QuoteGrid = new SheetView(this);
@@ -146,6 +155,10 @@ void TEditQuoteForm::LoadData()
                                          "refresh those to the related table data!"),
                           IDialogs::Icon::Warning);
     m_calc.runCalculation();
+    // The error texts of the first pass would run into the empty cells to their right in a
+    // spreadsheet; here the info columns are fitted to them instead.
+    m_sheet.autoSizeColumn(3);
+    m_sheet.autoSizeColumn(4);
 }
 
 bool TEditQuoteForm::isEditCell(int row, int col) const

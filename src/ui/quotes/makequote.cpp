@@ -167,13 +167,10 @@ void TNewQuoteForm::CheckEnable()
 
 void TNewQuoteForm::AddNewPackageClick()
 {
-    const qint64 chosen = PackageSel->key();
-    PackageSel->clearRows();
     openPackages();
-    // A package added there can be chosen at once; the one chosen before stays chosen.
-    PackageSel->load(kPackageQuery);
-    if (chosen != -1 || PackageSel->currentIndex() >= 0)
-        PackageSel->setKey(chosen);
+    // A package added there can be chosen at once; the one chosen before stays chosen, unless
+    // it was deleted there, so no header ever names a package that is gone.
+    PackageSel->load(kPackageQuery, {}, true);
     PackageID = qint32(PackageSel->key());
 }
 

@@ -280,3 +280,25 @@ TEST_F(QuoteCalculationTest, MultiQuoteBlocksWriteOneCommonPnLOnlyWhenEveryPrice
     EXPECT_FALSE(calc.AllPricesOk);
     EXPECT_EQ(sheet.rowCount(), before); // nothing new written; the earlier block stays
 }
+
+TEST_F(QuoteCalculationTest, WithoutLineRowsNothingIsWrittenButSumsPricesAndHooksWork)
+{
+    const qint32 q = makeQuote();
+    QuoteCalculation calc(sheet, {false, false, QuoteCalculation::PnLMode::None});
+    QVector<double> prices;
+    int passes = 0;
+    calc.onPriceLine = [&](int, int, bool ok, double price) { prices << (ok ? price : -1); };
+    calc.onPassEnd = [&] { ++passes; };
+    ASSERT_TRUE(calc.LoadQuote(0, q));
+    ASSERT_TRUE(calc.LoadQuote(1, q));
+    EXPECT_TRUE(calc.Quotes[0].EditCells.isEmpty());
+    calc.runCalculation();
+    EXPECT_EQ(prices, (QVector<double>{250, 250}));
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(sheet.rowCount(), 0); // neither line rows nor titles nor a P&L
+    ASSERT_EQ(calc.Quotes[1].CeSums.size(), 2);
+    EXPECT_EQ(calc.Quotes[1].CeSums[calc.FindSumItem(1, ceLabour)].Amount, 250);
+    EXPECT_EQ(calc.FindSumItem(1, ceUnused), -1);
+    calc.WriteTitleCell(2, QStringLiteral("Total for\r\nScenario"));
+    EXPECT_EQ(*sheet.mergeAt(4, 14), (CellRange{1, 10, 4, 14}));
+}

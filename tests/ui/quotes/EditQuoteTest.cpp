@@ -193,6 +193,19 @@ TEST_F(EditQuoteTest, CloseQuestionKeepsTheWindowOnCancelAndEscape)
         EXPECT_EQ(dlg->asked[0].defaultButton, 2);
         EXPECT_EQ(storedValue(ids[1]).has_value(), c.saves) << c.answer.toStdString();
     }
+    {
+        // Escape on the window asks too, and closing the question keeps the window open.
+        ScriptedDialogsScope dlg;
+        TEditQuoteForm f;
+        open(f);
+        f.show();
+        f.btn_CalculateClick();
+        dlg->answers.push_back(QStringLiteral("<close>"));
+        QTest::keyClick(&f, Qt::Key_Escape);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(dlg->questions(), QStringList{QStringLiteral("Save Quote")});
+        f.btn_cancelClick();
+    }
     // "Cancel && Close" asks nothing and saves nothing.
     Sql::Connection db;
     db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=NULL"), {});

@@ -170,9 +170,20 @@ TEST_F(QuoteHeaderTest, NewPackageReloadsThePackageList)
     };
     auto *combo = child<LookupCombo>(f, "PackageSel");
     EXPECT_EQ(combo->rowCount(), 1);
+    combo->choose(1);
+    const qint32 p1 = f.PackageID;
+    EXPECT_GT(p1, 0);
     QTest::mouseClick(child<QPushButton>(f, "AddNewPackage"), Qt::LeftButton);
     EXPECT_EQ(combo->rowCount(), 2);
     EXPECT_EQ(combo->itemText(2), QStringLiteral("P2 : second"));
+    EXPECT_EQ(f.PackageID, p1); // the choice made before stays
+
+    f.openPackages = [] {
+        Sql::Connection db;
+        db.exec(QStringLiteral("DELETE FROM Package WHERE Pack_Name='P1'"), {});
+    };
+    QTest::mouseClick(child<QPushButton>(f, "AddNewPackage"), Qt::LeftButton);
+    EXPECT_EQ(f.PackageID, -1); // deleted there: no longer chosen
 }
 
 TEST_F(QuoteHeaderTest, SelectionOpensEditorHeaderWindowOrReportsAMissingQuote)
@@ -216,4 +227,28 @@ TEST_F(QuoteHeaderTest, SelectionOpensEditorHeaderWindowOrReportsAMissingQuote)
     s.lb_editquoteheaderClick();
     EXPECT_FALSE(opened);
     EXPECT_EQ(s.SelectedQuoteID, 0);
+}
+
+TEST_F(QuoteHeaderTest, AModelWithoutCellsAtCreateTimeKeepsTheHeaderAndReportsTwice)
+{
+    ScriptedDialogsScope dlg;
+    TNewQuoteForm f;
+    f.show();
+    child<QLineEdit>(f, "QuoteName")->setText(QStringLiteral("Q"));
+    child<QLineEdit>(f, "QuoteDescription")->setText(QStringLiteral("D"));
+    chooseModel(f, QStringLiteral("Complete"));
+    ASSERT_TRUE(child<QPushButton>(f, "btn_createquote")->isEnabled());
+    // The model loses its cells after it was checked.
+    Sql::Connection db;
+    db.exec(QStringLiteral("DELETE FROM ModelWC"), {});
+    dlg->answers.push_back(QStringLiteral("Close"));
+    QTest::mouseClick(child<QPushButton>(f, "btn_createquote"), Qt::LeftButton);
+    ASSERT_EQ(dlg->asked.size(), 2);
+    EXPECT_EQ(dlg->asked[0].caption, QStringLiteral("Quote not created"));
+    EXPECT_EQ(dlg->asked[0].text, QStringLiteral("The quote could not be created. Please check model and header setup!"));
+    EXPECT_EQ(dlg->asked[0].buttons, QStringList{QStringLiteral("Close")});
+    EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral("Quote not created: Quote data could not be created. Please try it again!")});
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM QuoteSetup")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Quote")).toInt(), 0);
 }

@@ -1,0 +1,49 @@
+#include "app/Sql.h"
+#include "model/NamedRows.h"
+#include "model/QuoteModelData.h"
+#include "model/VariableData.h"
+#include "model/WorkCenterData.h"
+#include "quotes/PackageData.h"
+#include "support/TempEnv.h"
+
+namespace {
+
+class NamedRowsTest : public TempEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        TempEnvTest::SetUp();
+        makeDatabase();
+    }
+};
+
+TEST_F(NamedRowsTest, NameTestIsExactAndCanSkipOneRow)
+{
+    const NamedRows::Table &t = WorkCenters::table();
+    const qint64 a = NamedRows::insert(t, QStringLiteral("Säge 'A'"), QString());
+    struct Case
+    {
+        QString name;
+        qint64 except;
+        bool exists;
+    } cases[] = {
+        {QStringLiteral("Säge 'A'"), -1, true},
+        {QStringLiteral("säge 'a'"), -1, false},
+        {QStringLiteral("Säge 'A' "), -1, false},
+        {QStringLiteral("Säge%"), -1, false},
+        {QStringLiteral("Säge 'A'"), a, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NamedRows::nameExists(t, c.name, c.except), c.exists) << c.name.toStdString();
+}
+
+TEST_F(NamedRowsTest, ChangingAVanishedRowIsAnError)
+{
+    EXPECT_THROW(NamedRows::update(Packages::table(), 42, QStringLiteral("x"), QString()), Sql::Error);
+    EXPECT_THROW(Variables::update(42, QStringLiteral("x"), QString(), 1), Sql::Error);
+    EXPECT_THROW(QuoteModels::update(42, QStringLiteral("x"), QString(), QStringLiteral("EUR")), Sql::Error);
+    NamedRows::remove(Packages::table(), 42); // deleting what is gone is no error
+}
+
+} // namespace

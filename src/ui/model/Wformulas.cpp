@@ -15,6 +15,8 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -104,6 +106,8 @@ TFormulaWindow::TFormulaWindow(QWidget *parent)
     Help::setKeyword(this, QStringLiteral("html/QuoteCalculation.html"));
     setFixedSize(1115, 873);
     setAutoFillBackground(true);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     execModelTree = [](TModelTree &tree) { return tree.exec(); };
 
     Models = named(new LookupCombo(this), "Models");
@@ -247,7 +251,16 @@ TFormulaWindow::TFormulaWindow(QWidget *parent)
     FormulaChanged = false;
 }
 
-TFormulaWindow::~TFormulaWindow() = default;
+TFormulaWindow::~TFormulaWindow()
+{
+    // The boxes lose the focus while the window's children go; by then nothing of this
+    // window may handle it.
+    for (QLineEdit *e : {static_cast<QLineEdit *>(SumCenter), SumCenterDescription,
+                         static_cast<QLineEdit *>(SumElement), SumElementDescription}) {
+        e->removeEventFilter(this);
+        disconnect(e, nullptr, this, nullptr);
+    }
+}
 
 bool TFormulaWindow::eventFilter(QObject *watched, QEvent *event)
 {

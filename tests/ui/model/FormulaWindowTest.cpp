@@ -453,3 +453,44 @@ TEST_F(FormulaWindowTest, AFailedSumSaveIsShownAndReloaded)
     EXPECT_FALSE(sumCentreDesc->isEnabled());
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 0);
 }
+
+TEST_F(FormulaWindowTest, JumpingToACentreWithoutCellsChoosesNoCell)
+{
+    ModelStructure::insertCentre(1, 2, 3); // a third centre, without cost elements
+    {
+        Sql::Connection db;
+        db.exec("INSERT INTO WC (WC_Name, WC_Description) VALUES ('Pack', '')", {});
+    }
+    open();
+    choose(2, 1, 1);
+    win->execModelTree = [&](TModelTree &tree) {
+        tree.show();
+        auto *view = tree.findChild<CheckTreeWidget *>("ModelTreeView");
+        QTreeWidgetItem *empty = view->topLevelItem(0)->child(2)->child(0);
+        EXPECT_EQ(empty->text(0), "");
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->textRect(empty).center());
+        return tree.result();
+    };
+    QTest::mouseClick(button("ModelCheckButton"), Qt::LeftButton);
+    EXPECT_EQ(centres->currentIndex(), 3);
+    EXPECT_EQ(win->ceID(), -1);
+    EXPECT_FALSE(group->isEnabled());
+    EXPECT_TRUE(elements->isEnabled());
+    EXPECT_TRUE(dlg->asked.isEmpty());
+}
+
+TEST_F(FormulaWindowTest, LeavingABoxSavesItsSumAndClosingTheWindowDoesNot)
+{
+    open();
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    choose(2, 1, 1);
+    sumCentre->setFocus();
+    QTest::keyClicks(sumCentre, "By focus");
+    sumCell->setFocus(); // leaving the name box ends its editing
+    EXPECT_EQ(NamedSums::load(1, 1, -1).name, "By focus");
+    sumCentreDesc->setFocus();
+    QTest::keyClicks(sumCentreDesc, "typed, then closed");
+    win.reset(); // the focused box goes with its window; nothing reaches the gone window
+    EXPECT_EQ(NamedSums::load(1, 1, -1).description, "");
+}

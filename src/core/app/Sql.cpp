@@ -125,15 +125,26 @@ Statement::Statement(Statement &&other) noexcept
     : m_conn(other.m_conn)
     , m_stmt(std::exchange(other.m_stmt, nullptr))
     , m_done(other.m_done)
+    , m_params(std::move(other.m_params))
 {
 }
 
-Statement &Statement::bind(const QString &name, const QVariant &value)
+int Statement::parameterIndex(const QString &name)
 {
+    for (const auto &[known, idx] : std::as_const(m_params))
+        if (known == name)
+            return idx;
     const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
     const int idx = sqlite3_bind_parameter_index(m_stmt, key.toUtf8().constData());
     if (idx == 0)
         throw Error(QStringLiteral("Parameter ") + key + QStringLiteral(" not found"));
+    m_params.append({name, idx});
+    return idx;
+}
+
+Statement &Statement::bind(const QString &name, const QVariant &value)
+{
+    const int idx = parameterIndex(name);
     int rc;
     if (value.isNull() || !value.isValid()) {
         rc = sqlite3_bind_null(m_stmt, idx);

@@ -96,9 +96,13 @@ public:
     double real(int i) const;
 
 private:
+    int parameterIndex(const QString &name);
+
     Connection *m_conn;
     sqlite3_stmt *m_stmt = nullptr;
     bool m_done = false;
+    // Names already looked up: a statement reused in a loop binds the same few names each time.
+    QVector<std::pair<QString, int>> m_params;
 };
 
 // Commits when told; rolls back in its destructor otherwise, so that an exception leaving a

@@ -129,24 +129,18 @@ std::optional<double> parse(QStringView text)
     return v;
 }
 
-std::optional<double> roundGeneral(double v)
+namespace {
+
+// 10^0 .. 10^22: every one of them is an exact double.
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The correctly rounded 15 significant digits, read back correctly rounded, through text
+// without the locale. general() rounds an exact tie at the 16th digit away from zero where
+// to_chars rounds it to even, so 17 digits ending in "50" (a possible tie) go through general().
+std::optional<double> roundThroughText(double v)
 {
-    if (!std::isfinite(v))
-        return std::nullopt;
-    if (v == 0)
-        return 0.0; // general() writes -0 as "0"
-    const double a = std::fabs(v);
-    // Whole numbers of up to 15 digits are their own 15-digit rounding.
-    if (a < 1e15 && v == std::trunc(v))
-        return v;
-    // Near the ends of the range the text may not read back (overflow, underflow rules of the
-    // parser): take the text path itself there.
-    if (a < 1e-290 || a > 1e290)
-        return parse(general(v));
-    // The correctly rounded 15 significant digits, read back correctly rounded: the same digits
-    // and the same double as general() and parse() give, without the locale. The one place the
-    // two writers differ is an exact tie at the 16th digit (general() rounds it away from zero,
-    // to_chars to even); 17 digits ending in "50" may be one, and those take the text path.
     char buf[40];
     const auto d17 = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 16);
     const char *e = std::find(buf, d17.ptr, 'e');
@@ -158,6 +152,50 @@ std::optional<double> roundGeneral(double v)
     if (w.ec != std::errc() || p.ec != std::errc())
         return parse(general(v));
     return r;
+}
+
+} // namespace
+
+std::optional<double> roundGeneral(double v)
+{
+    if (!std::isfinite(v))
+        return std::nullopt;
+    if (v == 0)
+        return 0.0; // general() writes -0 as "0"
+    const double a = std::fabs(v);
+    // Whole numbers of up to 15 digits are their own 15-digit rounding.
+    if (a < 1e15 && v == std::trunc(v))
+        return v;
+    if (a < 1e-8 || a >= 1e37)
+        return (a < 1e-290 || a > 1e290) ? parse(general(v)) : roundThroughText(v);
+
+    // Scale by an exact power of ten so that the 15 digits are the integer part, y in
+    // [1e14, 1e15]; err is what that one rounded operation lost (exact through fma), so
+    // frac = y + err - R is the true distance to the nearest integer R.
+    const int e = int(std::floor(std::log10(a)));
+    const int k = 14 - e;
+    double y, err;
+    if (k >= 0) {
+        y = a * kExactPow10[k];
+        err = std::fma(a, kExactPow10[k], -y);
+    } else {
+        y = a / kExactPow10[-k];
+        err = std::fma(-y, kExactPow10[-k], a) / kExactPow10[-k];
+    }
+    if (y < 1e14 || y > 1e15) // log10 was one off next to a power of ten
+        return roundThroughText(v);
+    double R = std::nearbyint(y);
+    const double frac = (y - R) + err;
+    if (std::fabs(std::fabs(frac) - 0.5) < 1e-6) // a tie, or too close to one to tell
+        return roundThroughText(v);
+    if (frac > 0.5)
+        R += 1;
+    else if (frac < -0.5)
+        R -= 1;
+    // R and the power are exact, so one correctly rounded operation gives the double nearest
+    // to the 15-digit decimal, as reading its text would.
+    const double r = k >= 0 ? R / kExactPow10[k] : R * kExactPow10[-k];
+    return std::copysign(r, v);
 }
 
 } // namespace Numbers

@@ -378,6 +378,21 @@ bool TFormulaDecode::CheckSyntax()
     return checkShape(rpn);
 }
 
+TStringArray TFormulaDecode::BracketTokens(const QString &formula, bool &SyntaxOk)
+{
+    traceNewCalc();
+    Items tokens, rpn;
+    tokenize(formula, tokens);
+    toRpn(tokens, rpn);
+    traceRpn(formula, formula, rpn);
+    SyntaxOk = checkShape(rpn);
+    TStringArray out;
+    for (const Item &t : tokens)
+        if (formula.at(t.pos) == u'[' || formula.at(t.pos) == u'{')
+            out.append(formula.mid(t.pos, t.len));
+    return out;
+}
+
 double TFormulaDecode::Evaluate(qint32 &ErrorFlag)
 {
     traceNewCalc();

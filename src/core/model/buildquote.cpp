@@ -209,12 +209,11 @@ void TQuoteCreator::getVariableList(Sql::Connection &db)
     m_varIndex.clear();
     const QHash<QString, TVarInfo> vars = readVariables(db);
     for (const CheckRow &r : readCheckRows(db, ModelID)) {
-        TFormulaDecode engine(r.formula);
-        if (!engine.CheckSyntax())
+        bool ok = false;
+        const TStringArray tokens = TFormulaDecode::BracketTokens(r.formula, ok);
+        if (!ok)
             continue; // formulas that fail the check contribute nothing
-        for (const QString &token : std::as_const(engine.Tokens)) {
-            if (!(token.startsWith(QLatin1Char('[')) || token.startsWith(QLatin1Char('{'))))
-                continue;
+        for (const QString &token : tokens) {
             if (checkDuplicate(r.cellWC, token))
                 continue;
             const TVarInfo info = lookUp(vars, TFormulaDecode::StripBrackets(token));

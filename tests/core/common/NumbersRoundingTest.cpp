@@ -49,7 +49,7 @@ TEST(NumbersRounding, RoundGeneralEqualsTheTextRoute)
     std::mt19937_64 rng(7);
     std::uniform_int_distribution<int> exp10(-320, 308);
     std::uniform_real_distribution<double> mant(-10, 10);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 40000; ++i) {
         const double v = mant(rng) * std::pow(10.0, exp10(rng));
         ASSERT_TRUE(sameDouble(Numbers::roundGeneral(v), textRoute(v))) << v;
         // Whole numbers above 1e15 and halves of 15-digit ones hit exact ties at the 16th digit.
@@ -57,6 +57,14 @@ TEST(NumbersRounding, RoundGeneralEqualsTheTextRoute)
         ASSERT_TRUE(sameDouble(Numbers::roundGeneral(t), textRoute(t))) << t;
         const double h = std::trunc(mant(rng) * 1e13) + 0.5;
         ASSERT_TRUE(sameDouble(Numbers::roundGeneral(h), textRoute(h))) << h;
+        // The magnitudes that costs have, where the rounding is done by arithmetic.
+        std::uniform_int_distribution<int> usual(-9, 37);
+        const double u = mant(rng) * std::pow(10.0, usual(rng));
+        ASSERT_TRUE(sameDouble(Numbers::roundGeneral(u), textRoute(u))) << u;
+        // Just beside a 16th-digit half: (D + 0.5 +- a few ulps) / 10^k.
+        const double d = std::trunc(std::fabs(mant(rng)) * 1e14) + 0.5;
+        const double near = std::nextafter(d, (i % 2) ? 0.0 : 1e300) / std::pow(10.0, i % 23);
+        ASSERT_TRUE(sameDouble(Numbers::roundGeneral(near), textRoute(near))) << near;
     }
 }
 

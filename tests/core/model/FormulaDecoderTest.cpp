@@ -105,6 +105,13 @@ TEST_F(FormulaDecoderTest, TokensPostfixCheckAndValue)
         EXPECT_EQ(e.Tokens, split(c.tokens));
         EXPECT_EQ(e.ConvertToRpn(), split(c.rpn));
         EXPECT_EQ(e.CheckSyntax(), c.check);
+        bool ok = !c.check;
+        QStringList brackets;
+        for (const QString &t : split(c.tokens))
+            if (t.startsWith('[') || t.startsWith('{'))
+                brackets << t;
+        EXPECT_EQ(TFormulaDecode::BracketTokens(e.Formula, ok), brackets);
+        EXPECT_EQ(ok, c.check);
         qint32 flag = -7;
         const double v = e.Evaluate(flag);
         if (c.value) {

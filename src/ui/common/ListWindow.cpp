@@ -1,5 +1,7 @@
 #include "common/ListWindow.h"
 
+#include "common/Widgets.h"
+
 #include "common/Dialogs.h"
 #include "common/ErrorGuard.h"
 
@@ -59,12 +61,13 @@ bool ListGrid::viewportEvent(QEvent *e)
 }
 
 // ---------------------------------------------------------------------------------------------
-ListWindow::ListWindow(QWidget *parent)
+ListWindow::ListWindow(QWidget *parent, QLineEdit *nameEdit)
     : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    ed_name = new QLineEdit(this);
+    ed_name = nameEdit ? nameEdit : new QLineEdit;
+    ed_name->setParent(this);
     ed_name->setObjectName(QStringLiteral("ed_name"));
     ed_description = new QLineEdit(this);
     ed_description->setObjectName(QStringLiteral("ed_description"));
@@ -77,10 +80,7 @@ ListWindow::ListWindow(QWidget *parent)
     m_inputRows = {{lbl_Calc_Center, ed_name}, {lbl_description, ed_description}};
 
     auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
+        return makeButton(this, name, caption);
     };
     btn_add = button("btn_add", QStringLiteral("Add As New"));
     btn_savedited = button("btn_savedited", QStringLiteral("Save Edited"));

@@ -45,7 +45,8 @@ class ListWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ListWindow(QWidget *parent = nullptr);
+    // `nameEdit` replaces the plain name box (the variables window guards its names).
+    explicit ListWindow(QWidget *parent = nullptr, QLineEdit *nameEdit = nullptr);
 
     qint32 editedId() const { return EditedID; }
     QueryModel *listModel() const { return model; }

@@ -10,6 +10,7 @@
 #include "model/ModelStructure.h"
 #include "model/StructureTreeView.h"
 #include "model/buildquote.h"
+#include "common/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -106,9 +107,7 @@ TQMSForm::TQMSForm(QWidget *parent)
     panelLayout->addWidget(lbl_costelem);
     panelLayout->addWidget(celist, 1);
 
-    Button1 = new QPushButton(QStringLiteral("Close"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
+    Button1 = makeButton(this, "Button1", QStringLiteral("Close"));
 
     auto *top = new QHBoxLayout;
     top->addWidget(lbl_Model);

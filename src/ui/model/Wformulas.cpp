@@ -8,6 +8,7 @@
 #include "common/HintDelay.h"
 #include "common/LookupCombo.h"
 #include "common/NumberEdit.h"
+#include "common/Widgets.h"
 #include "model/CellFormula.h"
 #include "model/NamedSums.h"
 #include "model/buildquote.h"
@@ -42,9 +43,7 @@ W *named(W *w, const char *name, int tag = 0)
 
 QPushButton *button(const QString &caption, const char *name, QWidget *parent)
 {
-    auto *b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    return b;
+    return makeButton(parent, name, caption);
 }
 
 QLabel *label(const QString &text, const char *name, QWidget *parent, QWidget *buddy)

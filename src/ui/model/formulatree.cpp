@@ -3,6 +3,7 @@
 #include "common/ErrorGuard.h"
 #include "common/Help.h"
 #include "common/Pictures.h"
+#include "common/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -58,9 +59,7 @@ TModelTree::TModelTree(QWidget *parent)
         p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Inactive, QPalette::Text));
         ModelTreeView->setPalette(p);
     }
-    btn_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    btn_Cancel->setAutoDefault(false);
+    btn_Cancel = makeButton(this, "btn_Cancel", QStringLiteral("Cancel"));
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();

@@ -5,6 +5,7 @@
 #include "common/Help.h"
 #include "common/NumberEdit.h"
 #include "common/Numbers.h"
+#include "common/Widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,15 +46,11 @@ TRateForm::TRateForm(QWidget *parent)
     RateName->setFrameShape(QFrame::StyledPanel);
     RateValue = new NumberEdit(this);
     RateValue->setObjectName(QStringLiteral("RateValue"));
-    btn_SaveValue = new QPushButton(QStringLiteral("Save Value"), this);
-    btn_SaveValue->setObjectName(QStringLiteral("btn_SaveValue"));
-    btn_SaveValue->setAutoDefault(false);
+    btn_SaveValue = makeButton(this, "btn_SaveValue", QStringLiteral("Save Value"));
     RateGrid = new QTableWidget(0, 4, this);
     RateGrid->setObjectName(QStringLiteral("RateGrid"));
     RateGrid->setToolTip(QStringLiteral("Doubleclick to edit value!"));
-    btn_Close = new QPushButton(QStringLiteral("Close"), this);
-    btn_Close->setObjectName(QStringLiteral("btn_Close"));
-    btn_Close->setAutoDefault(false);
+    btn_Close = makeButton(this, "btn_Close", QStringLiteral("Close"));
 
     RateGrid->setHorizontalHeaderLabels({QStringLiteral("Rate name"), QStringLiteral("Rate Value"),
                                          QStringLiteral("Valid From"),

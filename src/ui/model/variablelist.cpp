@@ -1,31 +1,18 @@
 #include "model/variablelist.h"
 
+#include "common/BracketFreeEdit.h"
 #include "common/Dialogs.h"
 #include "common/Help.h"
 #include "model/VariableData.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 
-namespace {
-// Formulas write variable names in "[...]" and sums in "{...}".
-bool isBracket(QChar c)
-{
-    return c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('{')
-           || c == QLatin1Char('}');
-}
-bool holdsBracket(const QString &s)
-{
-    return std::any_of(s.cbegin(), s.cend(), isBracket);
-}
-} // namespace
 
 TVarsList::TVarsList(QWidget *parent)
-    : ListWindow(parent)
+    : ListWindow(parent, new BracketFreeEdit)
 {
     setObjectName(QStringLiteral("VarsList"));
     setWindowTitle(QStringLiteral("Variables"));
@@ -59,8 +46,6 @@ TVarsList::TVarsList(QWidget *parent)
     lbl_VarType->setBuddy(ed_type);
     addInputRow(lbl_VarType, ed_type, 1);
 
-    ed_name->installEventFilter(this);
-    connect(ed_name, &QLineEdit::textChanged, this, &TVarsList::ed_nameChange);
 
     grid->setObjectName(QStringLiteral("VarsGrid"));
     grid->setToolTip(QStringLiteral("Double click on a row to edit the variable information!"));
@@ -72,32 +57,6 @@ TVarsList::TVarsList(QWidget *parent)
 
     finishSetup(QStringLiteral(
         "SELECT * FROM Variables WHERE VariableType<2 ORDER BY VariableName COLLATE NOCASE ASC"));
-}
-
-bool TVarsList::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == ed_name && e->type() == QEvent::KeyPress) {
-        const QString t = static_cast<QKeyEvent *>(e)->text();
-        if (t.size() == 1 && isBracket(t.at(0)))
-            return true; // the key is dropped
-    }
-    return ListWindow::eventFilter(o, e);
-}
-
-void TVarsList::ed_nameChange(const QString &text)
-{
-    // Pasted text is not caught by the key filter.
-    if (text.isEmpty())
-        return;
-    if (text.size() == 1 && isBracket(text.at(0))) {
-        const QSignalBlocker block(ed_name);
-        ed_name->clear();
-    } else if (holdsBracket(text)) {
-        const QSignalBlocker block(ed_name);
-        ed_name->setText(LastValidName);
-    } else {
-        LastValidName = text;
-    }
 }
 
 void TVarsList::loadRow(int row)

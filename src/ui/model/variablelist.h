@@ -28,13 +28,9 @@ protected:
     void deleteRow(qint64 id) override { Delete(id); }
     void loadRow(int row) override;
     void clearInputs() override;
-    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void ed_nameChange(const QString &text);
-
     QComboBox *ed_type;
     QString LoadedName;
     int LoadedType = -1;
-    QString LastValidName;
 };

@@ -6,6 +6,7 @@
 #include "common/Help.h"
 #include "common/Numbers.h"
 #include "common/SheetView.h"
+#include "common/Widgets.h"
 #include "sheet/WorkbookWriter.h"
 
 #include <QEvent>
@@ -15,18 +16,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 TEditQuoteForm::TEditQuoteForm(QWidget *parent)
     : QDialog(parent), m_calc(m_sheet, QuoteCalculation::Options{})

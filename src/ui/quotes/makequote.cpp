@@ -6,6 +6,7 @@
 #include "common/ErrorGuard.h"
 #include "common/Help.h"
 #include "common/LookupCombo.h"
+#include "common/Widgets.h"
 #include "model/buildquote.h"
 #include "quotes/Packages.h"
 #include "quotes/editquote.h"
@@ -23,22 +24,6 @@ const QString kPackageQuery = QStringLiteral(
     "SELECT Pack_ID, Pack_Name || ' : ' || Pack_Description as Pack FROM Package ORDER BY Pack ASC");
 const QString kModelQuery =
     QStringLiteral("SELECT ModelID, ModelName, ModelCurrency FROM QuoteModel ORDER BY ModelName ASC");
-
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, QWidget *buddy)
-{
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setBuddy(buddy);
-    return l;
-}
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "common/ErrorGuard.h"
 #include "common/Help.h"
 #include "common/QueryModel.h"
+#include "common/Widgets.h"
 #include "quotes/makequote.h"
 
 #include <QHBoxLayout>
@@ -12,18 +13,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 TQuoteSelect::TQuoteSelect(QWidget *parent) : QDialog(parent)
 {

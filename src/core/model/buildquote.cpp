@@ -127,8 +127,11 @@ TVarInfo lookUp(const QHash<QString, TVarInfo> &vars, const QString &name)
     return missing;
 }
 
-struct GenRow
+} // namespace
+
+struct TQuoteCreatorCell
 {
+    qint32 model;
     qint32 wc;
     qint32 ce;
     bool adder;
@@ -136,7 +139,12 @@ struct GenRow
     qint32 cellKey;   // the named sum's VariableID, else -1
     QString wcName;   // the centre's named sum, else the centre's name
     qint32 wcKey;
+    QString formula;
 };
+
+namespace {
+
+using GenRow = TQuoteCreatorCell;
 
 QVector<GenRow> readGenerationRows(Sql::Connection &db, qint32 modelId,
                                    const QHash<QString, TVarInfo> &vars)
@@ -146,6 +154,7 @@ QVector<GenRow> readGenerationRows(Sql::Connection &db, qint32 modelId,
     QVector<GenRow> rows;
     while (st.next()) {
         GenRow r;
+        r.model = qint32(st.integer(0));
         r.wc = qint32(st.integer(1));
         r.ce = qint32(st.integer(2));
         r.adder = st.integer(3) != 0;
@@ -163,6 +172,7 @@ QVector<GenRow> readGenerationRows(Sql::Connection &db, qint32 modelId,
             r.wcName = st.text(8);
             r.wcKey = lookUp(vars, r.wcName).VariableID;
         }
+        r.formula = st.text(4);
         rows.append(r);
     }
     return rows;
@@ -200,33 +210,37 @@ bool TQuoteCreator::checkQuoteModel()
 void TQuoteCreator::getVariableList()
 {
     Sql::Connection db;
-    getVariableList(db);
+    getVariableList(db, readVariables(db));
 }
 
-void TQuoteCreator::getVariableList(Sql::Connection &db)
+void TQuoteCreator::getVariableList(Sql::Connection &db, const QHash<QString, TVarInfo> &vars)
 {
     VarList.clear();
     m_varIndex.clear();
-    const QHash<QString, TVarInfo> vars = readVariables(db);
-    for (const CheckRow &r : readCheckRows(db, ModelID)) {
-        bool ok = false;
-        const TStringArray tokens = TFormulaDecode::BracketTokens(r.formula, ok);
-        if (!ok)
-            continue; // formulas that fail the check contribute nothing
-        for (const QString &token : tokens) {
-            if (checkDuplicate(r.cellWC, token))
-                continue;
-            const TVarInfo info = lookUp(vars, TFormulaDecode::StripBrackets(token));
-            TVariables v;
-            v.VariableID = info.VariableID;
-            v.VariableType = info.VariableType;
-            v.Token = token;
-            v.ModelID = r.cellModel;
-            v.WCID = r.cellWC;
-            v.CEID = r.ce;
-            VarList.append(v);
-            m_varIndex.insert({v.WCID, v.Token});
-        }
+    for (const CheckRow &r : readCheckRows(db, ModelID))
+        addVariables(r.cellModel, r.cellWC, r.ce, r.formula, vars);
+}
+
+void TQuoteCreator::addVariables(qint32 model, qint32 wc, qint32 ce, const QString &formula,
+                                 const QHash<QString, TVarInfo> &vars)
+{
+    bool ok = false;
+    const TStringArray tokens = TFormulaDecode::BracketTokens(formula, ok);
+    if (!ok)
+        return; // formulas that fail the check contribute nothing
+    for (const QString &token : tokens) {
+        if (checkDuplicate(wc, token))
+            continue;
+        const TVarInfo info = lookUp(vars, TFormulaDecode::StripBrackets(token));
+        TVariables v;
+        v.VariableID = info.VariableID;
+        v.VariableType = info.VariableType;
+        v.Token = token;
+        v.ModelID = model;
+        v.WCID = wc;
+        v.CEID = ce;
+        VarList.append(v);
+        m_varIndex.insert({v.WCID, v.Token});
     }
 }
 
@@ -299,22 +313,34 @@ bool TQuoteCreator::SaveQuoteVariables(qint32 SetupID, qint32 modelId)
         return false;
     }
     Sql::Connection db;
-    getVariableList(db);
+    const QHash<QString, TVarInfo> vars = readVariables(db);
+    const QVector<GenRow> rows = readGenerationRows(db, modelId, vars);
+    if (ModelID == modelId && !rows.isEmpty()) {
+        // The generation query returns the check query's cells in the same order (the check
+        // query adds only rows for centres without cells, whose missing formula contributes no
+        // variable; a cell repeated for several sums repeats only tokens already listed), so
+        // the variable list is built from its rows without reading the model twice.
+        VarList.clear();
+        m_varIndex.clear();
+        for (const GenRow &r : rows)
+            addVariables(r.model, r.wc, r.ce, r.formula, vars);
+    } else {
+        getVariableList(db, vars);
+    }
     loadExistingLines(db, SetupID);
     struct Unload
     {
         bool &loaded;
         ~Unload() { loaded = false; }
     } unload{m_linesLoaded};
-    return writeLines(db, SetupID, modelId);
+    if (rows.isEmpty())
+        return false; // nothing is written or deleted
+    writeLines(db, SetupID, rows);
+    return true;
 }
 
-bool TQuoteCreator::writeLines(Sql::Connection &db, qint32 SetupID, qint32 modelId)
+void TQuoteCreator::writeLines(Sql::Connection &db, qint32 SetupID, const QVector<GenRow> &rows)
 {
-    const QVector<GenRow> rows = readGenerationRows(db, modelId, readVariables(db));
-    if (rows.isEmpty())
-        return false;
-
     Sql::Transaction tr(db);
     Sql::Statement inputUpdate = db.prepare(kInputUpdate);
     Sql::Statement inputInsert = db.prepare(kInputInsert);
@@ -420,5 +446,4 @@ bool TQuoteCreator::writeLines(Sql::Connection &db, qint32 SetupID, qint32 model
     for (const qint32 id : std::as_const(ExistingQuoteIDs))
         del.bind(pQuoteID, id).run();
     tr.commit();
-    return true;
 }

@@ -24,6 +24,7 @@
 namespace Sql {
 class Connection;
 }
+struct TQuoteCreatorCell; // one row of the generation query, private to the generator
 
 // The check result of one model cell.
 struct TQuoteErrorList
@@ -70,9 +71,12 @@ private:
         }
     };
 
-    void getVariableList(Sql::Connection &db);
+    // vars: table Variables by name, read once per operation.
+    void getVariableList(Sql::Connection &db, const QHash<QString, TVarInfo> &vars);
+    void addVariables(qint32 model, qint32 wc, qint32 ce, const QString &formula,
+                      const QHash<QString, TVarInfo> &vars);
     void loadExistingLines(Sql::Connection &db, qint32 SetupID);
-    bool writeLines(Sql::Connection &db, qint32 SetupID, qint32 ModelID);
+    void writeLines(Sql::Connection &db, qint32 SetupID, const QVector<TQuoteCreatorCell> &rows);
 
     // Existing lines of one header as they were committed before the generation began.
     qint32 m_linesSetupID = -1;

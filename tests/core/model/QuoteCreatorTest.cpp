@@ -187,6 +187,38 @@ TEST_F(QuoteCreatorSample, LinesInModelOrder)
     EXPECT_EQ(db->scalar("SELECT count(*) FROM Quote WHERE QuoteVariableValue IS NOT NULL OR "
                          "QuoteOk<>0 OR QuoteLine IS NOT NULL"),
               QVariant(qint64(0)));
+    // The generation leaves the same variable list as reading it on its own.
+    const QVector<TVariables> fromGeneration = qc.VarList;
+    qc.getVariableList();
+    ASSERT_EQ(fromGeneration.size(), qc.VarList.size());
+    for (qsizetype i = 0; i < fromGeneration.size(); ++i) {
+        const TVariables &a = fromGeneration[i], &b = qc.VarList[i];
+        EXPECT_EQ(line({a.VariableID, a.VariableType, a.Token, a.ModelID, a.WCID, a.CEID}),
+                  line({b.VariableID, b.VariableType, b.Token, b.ModelID, b.WCID, b.CEID}));
+    }
+}
+
+TEST_F(QuoteCreatorTest, CellWithTwoSumsGetsItsLinesOnce)
+{
+    // Two sums linked to one cell make the generation query return the cell twice; its input
+    // lines and its result line are still written once.
+    const qint32 A = centre("A"), c = costElement("c"), m = model();
+    const qint32 x = variable("x", 1), s1 = variable("S1", 2), s2 = variable("S2", 2);
+    addCentre(m, A, 1);
+    cell(m, A, c, 1, "[x]*2");
+    sum(s1, m, A, c);
+    sum(s2, m, A, c);
+    const qint32 h = header(m);
+    TQuoteCreator qc;
+    qc.Init(m);
+    ASSERT_TRUE(qc.SaveQuoteVariables(h, m));
+    const QStringList got = lines(h);
+    ASSERT_EQ(got.size(), 4);
+    EXPECT_EQ(got[0], line({A, c, x, "x", 1, 0}));
+    EXPECT_TRUE(got[1] == line({A, c, s1, "S1", 3, 1}) || got[1] == line({A, c, s2, "S2", 3, 1}))
+        << got[1].toStdString();
+    EXPECT_EQ(got[2], line({A, -1, -1, "A Total", 4, 0}));
+    EXPECT_EQ(qc.VarList.size(), 1);
 }
 
 TEST_F(QuoteCreatorSample, CheckAndVariableList)

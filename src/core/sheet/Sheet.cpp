@@ -218,7 +218,7 @@ void Sheet::setColumnWidth(int c, int pixels)
     emit structureChanged();
 }
 
-void Sheet::autoSizeColumn(int c)
+int Sheet::fittedWidth(int c) const
 {
     int widest = -1;
     for (int r = 0; r < int(m_cells.size()); ++r) {
@@ -229,6 +229,21 @@ void Sheet::autoSizeColumn(int c)
             continue;
         widest = std::max(widest, measure(p->text, p->format));
     }
+    return widest < 0 ? -1 : widest + 8;
+}
+
+void Sheet::autoSizeColumn(int c)
+{
+    const int w = fittedWidth(c);
     // An empty column keeps a usable width rather than collapsing.
-    setColumnWidth(c, widest < 0 ? DefaultColumnWidth : widest + 8);
+    setColumnWidth(c, w < 0 ? DefaultColumnWidth : w);
+}
+
+void Sheet::widenColumnToFit(int c)
+{
+    if (isColumnHidden(c))
+        return;
+    const int w = fittedWidth(c);
+    if (w > columnWidth(c))
+        setColumnWidth(c, w);
 }

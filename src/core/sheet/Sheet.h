@@ -113,6 +113,9 @@ public:
     bool isColumnHidden(int c) const { return columnWidth(c) == 0; }
     // Fits the column to the widest text of its cells (merged ranges spanning columns excluded).
     void autoSizeColumn(int c);
+    // Widens a shown column that is narrower than its widest text; a hidden column, or one
+    // wide enough already, keeps its width.
+    void widenColumnToFit(int c);
 
 signals:
     void cellChanged(int row, int col);
@@ -121,6 +124,8 @@ signals:
 
 private:
     SheetCell &at(int r, int c);
+    // The width autoSizeColumn gives the column; -1 when no cell of it has text.
+    int fittedWidth(int c) const;
     void grow(int rows, int cols);
 
     int m_rows = 0;

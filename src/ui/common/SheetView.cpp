@@ -79,9 +79,15 @@ bool NumericKeyFilter::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
         auto *edit = qobject_cast<QLineEdit *>(watched);
-        if (edit && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            && !numericKeyAccepted(edit->text(), ke->text()))
-            return true;
+        if (edit && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // A typed character replaces the selection, so only the text that stays counts:
+            // typing over a selected "2.5" may start a new decimal number.
+            QString staying = edit->text();
+            if (edit->hasSelectedText())
+                staying.remove(edit->selectionStart(), edit->selectedText().size());
+            if (!numericKeyAccepted(staying, ke->text()))
+                return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -332,6 +338,16 @@ void SheetView::applyStructure()
 QModelIndex SheetView::indexOf(int sheetRow, int col) const
 {
     return m_model->index(sheetRow - m_model->fixedRows(), col);
+}
+
+void SheetView::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 QPoint SheetView::cellAt(const QPoint &viewportPos) const

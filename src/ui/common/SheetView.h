@@ -16,7 +16,8 @@ class QLineEdit;
 
 // The numeric key filter of the grids' cell editor: digits, "-" anywhere, backspace and one
 // decimal separator of the locale; every other character is refused. Keys without a character
-// (arrows, Enter, Escape, Delete) pass.
+// (arrows, Enter, Escape, Delete) pass. `editorText` is the text the key leaves standing (the
+// editor's text without its selection, which the key replaces).
 bool numericKeyAccepted(const QString &editorText, const QString &typed);
 
 class NumericKeyFilter : public QObject
@@ -104,6 +105,9 @@ public:
     void updateHintAt(const QPoint &viewportPos);
     // The model index of a sheet cell (invalid for the fixed rows).
     QModelIndex indexOf(int sheetRow, int col) const;
+    // Ends an open cell editor as leaving the cell does: its text goes through the entry
+    // validation. For a window that closes while the user is still typing.
+    void commitOpenEditor();
 
 protected:
     void mouseMoveEvent(QMouseEvent *e) override;

@@ -148,6 +148,15 @@ void TEditQuoteForm::LoadData()
     // spreadsheet; here the info columns are fitted to them instead.
     m_sheet.autoSizeColumn(3);
     m_sheet.autoSizeColumn(4);
+    fitColumns();
+}
+
+void TEditQuoteForm::fitColumns()
+{
+    // The grid cuts a text at its cell's edge, so a price or a P&L name wider than its column
+    // would be unreadable; each pass widens what it wrote into. Hidden columns stay hidden.
+    for (int c = 0; c < QuoteCalculation::BlockWidth; ++c)
+        m_sheet.widenColumnToFit(c);
 }
 
 bool TEditQuoteForm::isEditCell(int row, int col) const
@@ -181,6 +190,7 @@ void TEditQuoteForm::btn_CalculateClick()
 {
     setSaved(false);
     m_calc.runCalculation();
+    fitColumns();
 }
 
 void TEditQuoteForm::btn_RefreshRatesClick()
@@ -228,7 +238,7 @@ void TEditQuoteForm::btn_SaveClick()
 void TEditQuoteForm::btn_cancelClick()
 {
     setSaved(true);
-    reject();
+    QDialog::reject();
 }
 
 bool TEditQuoteForm::FormCloseQuery()
@@ -250,6 +260,8 @@ bool TEditQuoteForm::FormCloseQuery()
 
 void TEditQuoteForm::reject()
 {
+    // A value still being typed when the window closes is an edit like any other.
+    QuoteGrid->commitOpenEditor();
     if (FormCloseQuery())
         QDialog::reject();
 }

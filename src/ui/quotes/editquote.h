@@ -50,6 +50,7 @@ protected:
 
 private:
     void setSaved(bool saved);
+    void fitColumns();
 
     qint32 QuoteSetupID = -1;
     bool QuoteSaved = true;

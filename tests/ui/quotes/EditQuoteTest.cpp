@@ -8,7 +8,9 @@
 #include "support/TempEnv.h"
 #include "support/XlsxReader.h"
 
+#include <QApplication>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -269,4 +271,81 @@ TEST_F(EditQuoteTest, MissingHeaderLoadsNothing)
     EXPECT_TRUE(f.calculation().Quotes.isEmpty());
     EXPECT_EQ(f.sheet().rowCount(), 1);
     EXPECT_TRUE(dlg->asked.isEmpty());
+}
+
+TEST_F(EditQuoteTest, TypingIntoTheGridCommitsOnEnterAndOnClosingTheWindow)
+{
+    ScriptedDialogsScope dlg;
+    TEditQuoteForm f;
+    open(f);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    SheetView *grid = f.grid();
+    const QString sep = QString(Numbers::decimalSeparator());
+    auto editor = [&] { return grid->findChild<QLineEdit *>(); };
+    // Typing starts an editor over the cell's text; a typed decimal separator replaces the
+    // selected old value even when that held a separator, so ".5" typed over "2.5" is 0.5.
+    auto type = [&](const QString &keys) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->indexOf(5, 1));
+        QTest::keyClick(grid, keys.at(0).toLatin1());
+        ASSERT_NE(editor(), nullptr);
+        QTest::keyClicks(editor(), keys.mid(1));
+    };
+    // The delegate commits a Return from the event loop and deletes the editor later.
+    auto enter = [&] {
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    type(QStringLiteral("2") + sep + QStringLiteral("5"));
+    enter();
+    EXPECT_EQ(f.calculation().Quotes[0].QuoteLines[0].Value, 2.5);
+    f.SaveQuote();
+    type(sep + QStringLiteral("5"));
+    enter();
+    EXPECT_EQ(f.sheet().text(5, 1), sep + QStringLiteral("5"));
+    EXPECT_EQ(f.calculation().Quotes[0].QuoteLines[0].Value, 0.5);
+    f.SaveQuote();
+
+    // A value still in the editor when the window is closed counts as typed: it is asked
+    // about, not dropped.
+    type(QStringLiteral("7"));
+    dlg->answers.push_back(QStringLiteral("Yes"));
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(dlg->questions(), QStringList{QStringLiteral("Save Quote")});
+    EXPECT_EQ(storedValue(ids[0]), std::optional<double>(7));
+}
+
+TEST_F(EditQuoteTest, ShownColumnsWidenToTheirTextsHiddenOnesStayHidden)
+{
+    ScriptedDialogsScope dlg;
+    Sql::Connection db;
+    db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=123456.789 WHERE QuoteID=:id"),
+            {{QStringLiteral("id"), ids[0]}});
+    db.exec(QStringLiteral("UPDATE CostElement SET CostElementName='Labour and handling'"), {});
+    TEditQuoteForm f;
+    open(f);
+    auto fits = [&](int col) {
+        for (int r = 0; r < f.sheet().rowCount(); ++r) {
+            if (f.sheet().mergeAt(r, col))
+                continue;
+            if (Sheet::measure(f.sheet().text(r, col), f.sheet().format(r, col)) > f.sheet().columnWidth(col))
+                return ::testing::AssertionFailure() << "row " << r << " col " << col << ": "
+                                                     << f.sheet().text(r, col).toStdString();
+        }
+        return ::testing::AssertionSuccess();
+    };
+    for (int c = 0; c < 5; ++c)
+        EXPECT_TRUE(fits(c));
+
+    f.btn_hideClick();
+    ASSERT_TRUE(f.calculation().Quotes[0].QuoteLines[0].HasValue);
+    ASSERT_TRUE(f.grid()->sheetModel()->setData(f.grid()->indexOf(5, 1), QStringLiteral("98765432"), Qt::EditRole));
+    f.btn_CalculateClick();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_TRUE(fits(c));
+    EXPECT_TRUE(f.sheet().isColumnHidden(3));
+    EXPECT_TRUE(f.sheet().isColumnHidden(4));
 }

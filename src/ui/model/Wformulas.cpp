@@ -69,6 +69,7 @@ QTableWidget *variableGrid(const char *name, QWidget *parent)
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setWordWrap(false);
+    g->setTabKeyNavigation(false); // Tab goes on to the next control
     return g;
 }
 
@@ -131,6 +132,9 @@ TFormulaWindow::TFormulaWindow(QWidget *parent)
 
     QWidget *g = FormulaEditGroup;
     CalcString = named(new QPlainTextEdit(g), "CalcString");
+    // Tab moves on to the next control: a tab character would make the formula fail its
+    // check without anything visible to show why.
+    CalcString->setTabChangesFocus(true);
     lb_Formula = named(new QLabel(g), "lb_Formula");
     lb_Formula->setAlignment(Qt::AlignCenter);
     ConstValue = named(new NumberEdit(g), "ConstValue");

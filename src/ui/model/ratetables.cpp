@@ -68,6 +68,8 @@ TRateForm::TRateForm(QWidget *parent)
     RateGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     RateGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     RateGrid->setWordWrap(false);
+    // Tab leaves the grid for "Close", as the tab order says, instead of walking its cells.
+    RateGrid->setTabKeyNavigation(false);
 
     auto *form = new QGridLayout;
     form->addWidget(label(QStringLiteral("lbl_date"), QStringLiteral("As of Date:"), this, RateDate), 0, 0);

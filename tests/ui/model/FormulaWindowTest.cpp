@@ -9,6 +9,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempEnv.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -327,6 +328,25 @@ TEST_F(FormulaWindowTest, InsertionTools)
     memo->moveCursor(QTextCursor::End);
     memo->moveCursor(QTextCursor::Left);
     EXPECT_EQ(memo->textCursor().position(), 8);
+}
+
+TEST_F(FormulaWindowTest, TabLeavesTheMemoAndTheListsWithoutTypingIntoThem)
+{
+    open();
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    choose(2, 1, 1);
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(memo->toPlainText(), "[Hours]*[Labour rate]");
+    EXPECT_NE(QApplication::focusWidget(), memo);
+    for (const char *grid : {"VariList", "RateList", "SumList"}) {
+        auto *g = child<QTableWidget>(grid);
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), g) << grid;
+    }
 }
 
 TEST_F(FormulaWindowTest, ConstantsAndNames)

@@ -4,6 +4,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempEnv.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -197,6 +198,22 @@ TEST_F(RateFormTest, ChangingTheDateRereadsAndDropsTheEdit)
     EXPECT_FALSE(save->isEnabled());
     EXPECT_EQ(cell(0, 1), ""); // before Energy's earliest start
     EXPECT_EQ(form->selectedRate(), -1);
+}
+
+TEST_F(RateFormTest, TabGoesThroughTheControlsInOrder)
+{
+    open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    doubleClickRow(0);
+    QTest::keyClicks(value, "1"); // the value box and "Save Value" can take the focus now
+    date->setFocus();
+    QStringList order;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(order, (QStringList{"RateValue", "btn_SaveValue", "RateGrid", "btn_Close", "RateDate"}));
 }
 
 TEST_F(RateFormTest, DateIsChosenWithTheCalendarOnly)

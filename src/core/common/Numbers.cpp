@@ -174,6 +174,9 @@ std::optional<double> roundGeneral(double v)
     // frac = y + err - R is the true distance to the nearest integer R.
     const int e = int(std::floor(std::log10(a)));
     const int k = 14 - e;
+    // log10 may round across a power of ten at the ends of the range, past the exact powers.
+    if (k < -22 || k > 22)
+        return roundThroughText(v);
     double y, err;
     if (k >= 0) {
         y = a * kExactPow10[k];

@@ -147,10 +147,11 @@ void ListWindow::finishSetup(const QString &openingQuery)
 
     auto *main = new QVBoxLayout(this);
     if (m_gridFirst) {
+        // Top to bottom in tab order: the grid, the buttons that act on it, the name box.
         main->addWidget(grid, 1);
         main->addLayout(belowGrid);
-        main->addLayout(inputs);
         main->addLayout(buttons);
+        main->addLayout(inputs);
     } else {
         main->addLayout(inputs);
         main->addLayout(buttons);
@@ -159,30 +160,48 @@ void ListWindow::finishSetup(const QString &openingQuery)
     }
     main->addLayout(closeRow);
 
-    // Tab order follows the layout: inputs, buttons, grid (or the grid first), close.
-    QWidgetList order;
-    if (m_gridFirst)
-        order << grid;
+    // Tab order follows the layout: inputs, buttons, grid, close; or grid, buttons, inputs,
+    // close when the grid comes first.
+    QWidgetList inputOrder;
     for (const auto &r : m_inputRows)
-        order << r.second;
-    order << btn_add << btn_savedited << btn_delete;
-    if (!m_gridFirst)
-        order << grid;
+        inputOrder << r.second;
+    QWidgetList gridOrder{grid};
     for (int i = 0; i < belowGrid->count(); ++i)
         if (QWidget *w = belowGrid->itemAt(i)->widget())
-            order << w;
-    order << btn_close;
+            gridOrder << w;
+    const QWidgetList buttonOrder{btn_add, btn_savedited, btn_delete};
+    const QWidgetList order = m_gridFirst ? gridOrder + buttonOrder + inputOrder + QWidgetList{btn_close}
+                                          : inputOrder + buttonOrder + gridOrder + QWidgetList{btn_close};
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
     if (m_closeIsDefault)
         btn_close->setDefault(true);
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->installEventFilter(this);
 
     // Opening: the list, nothing loaded, the first row current but not selected. A list that
     // cannot be read shows the error and leaves the window usable with an empty grid.
     setEdited(-1);
     guarded([&] { reloadWith(openingQuery); });
     ed_name->setFocus();
+}
+
+bool ListWindow::eventFilter(QObject *o, QEvent *e)
+{
+    // Enter on a focused button presses that button, as Space does. No button is the dialog's
+    // default by accident, so without this Enter would fall through to "Close" (or to nothing)
+    // and a keyboard user who tabbed to "Add As New" would lose the typed row.
+    if (e->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        auto *b = qobject_cast<QPushButton *>(o);
+        if (enter && b && b->isEnabled() && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            b->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 bool ListWindow::event(QEvent *e)

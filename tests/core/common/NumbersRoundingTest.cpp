@@ -42,6 +42,8 @@ TEST(NumbersRounding, RoundGeneralEqualsTheTextRoute)
                                2.2250738585072014e-308, 1e-291, 1e291, 1.7976931348623157e308,
                                -1.7976931348623157e308, 9.999999999999995e307, 0.5, 2.5e-15,
                                10908329190170250.0, 123456789012345.5, -0.1234567890123455,
+                               std::nextafter(1e37, 0.0), 1e37, 1e-8, std::nextafter(1e-8, 0.0),
+                               std::nextafter(1e-8, 1.0), -9999999999999949950099999999994995000.0,
                                std::numeric_limits<double>::infinity(), std::nan("")};
     for (const double v : specials)
         EXPECT_TRUE(sameDouble(Numbers::roundGeneral(v), textRoute(v))) << v;

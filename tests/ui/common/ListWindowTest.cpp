@@ -1,0 +1,125 @@
+// Keyboard use of the five list windows: tab order and Enter on a focused button.
+#include "app/Sql.h"
+#include "model/CostElementSetup.h"
+#include "model/QuoteModelForm.h"
+#include "model/WorkCenters.h"
+#include "model/variablelist.h"
+#include "quotes/Packages.h"
+#include "support/ListWindowDriver.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempEnv.h"
+
+#include <QApplication>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class ListWindowKeyboardTest : public TempEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        TempEnvTest::SetUp();
+        makeDatabase();
+    }
+
+    struct Window
+    {
+        const char *name;
+        std::function<ListWindow *()> make;
+        const char *grid;
+        QStringList tabOrder;
+        const char *table; // where "Add As New" writes a row
+        bool closesOnEnter;
+    };
+
+    static QVector<Window> windows()
+    {
+        const auto s = [](const char *list) { return QString::fromLatin1(list).split(QLatin1Char(' ')); };
+        return {
+            {"centres", [] { return new TWorkCenterForm; }, "CenterGrid",
+             s("ed_name ed_description btn_add btn_savedited btn_delete CenterGrid btn_close"), "WC", true},
+            {"cost elements", [] { return new TCostElements; }, "CostGrid",
+             s("CostGrid btn_add btn_savedited btn_delete ed_name btn_close"), "CostElement", true},
+            {"variables", [] { return new TVarsList; }, "VarsGrid",
+             s("ed_name ed_type ed_description btn_add btn_savedited btn_delete VarsGrid btn_close"),
+             "Variables", false},
+            {"models", [] { return new TModelForm; }, "ModelGrid",
+             s("ed_name ed_description btn_add btn_savedited btn_delete ModelGrid DBMemo1 btn_close cb_currency"),
+             "QuoteModel", false},
+            {"packages", [] { return new TPackageForm; }, "PackageGrid",
+             s("ed_name ed_description btn_add btn_savedited btn_delete PackageGrid btn_close"), "Package",
+             false},
+        };
+    }
+
+    // The named widgets that Tab visits, in order, starting at `first`.
+    static QStringList tabChain(QWidget *first)
+    {
+        QStringList out;
+        QWidget *w = first;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && !w->objectName().isEmpty()
+                && !w->objectName().startsWith(QLatin1String("qt_")))
+                out << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w != first);
+        return out;
+    }
+
+    static int rowsIn(const char *table)
+    {
+        Sql::Connection db;
+        return db.scalar(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)).toInt();
+    }
+
+    ScriptedDialogsScope dlg;
+};
+
+TEST_F(ListWindowKeyboardTest, TabOrderOfEachWindow)
+{
+    for (const Window &c : windows()) {
+        std::unique_ptr<ListWindow> f(c.make());
+        ListWindowDriver d(f.get(), QLatin1String(c.grid));
+        QWidget *first = f->findChild<QWidget *>(c.tabOrder.first());
+        ASSERT_NE(first, nullptr) << c.name;
+        EXPECT_EQ(tabChain(first), c.tabOrder) << c.name;
+    }
+}
+
+TEST_F(ListWindowKeyboardTest, EnterPressesTheFocusedButton)
+{
+    for (const Window &c : windows()) {
+        std::unique_ptr<ListWindow> f(c.make());
+        ListWindowDriver d(f.get(), QLatin1String(c.grid));
+        QApplication::setActiveWindow(f.get());
+        d.type(QStringLiteral("ed_name"), QStringLiteral("typed"));
+        if (auto *cur = f->findChild<QComboBox *>(QStringLiteral("cb_currency")))
+            cur->setCurrentIndex(0);
+        const int before = rowsIn(c.table);
+
+        auto *add = d.child<QPushButton>(QStringLiteral("btn_add"));
+        add->setFocus();
+        QTest::keyClick(add, Qt::Key_Return);
+        EXPECT_EQ(rowsIn(c.table), before + 1) << c.name;
+        EXPECT_TRUE(f->isVisible()) << c.name;
+
+        // Enter in an edit box still follows the window's rule: "Close" where it is the
+        // default button, nothing elsewhere.
+        d.edit(QStringLiteral("ed_name"))->setFocus();
+        QTest::keyClick(d.edit(QStringLiteral("ed_name")), Qt::Key_Return);
+        EXPECT_EQ(f->isVisible(), !c.closesOnEnter) << c.name;
+        EXPECT_EQ(rowsIn(c.table), before + 1) << c.name;
+
+        if (f->isVisible()) {
+            auto *close = d.child<QPushButton>(QStringLiteral("btn_close"));
+            close->setFocus();
+            QTest::keyClick(close, Qt::Key_Enter, Qt::KeypadModifier);
+            EXPECT_FALSE(f->isVisible()) << c.name;
+        }
+    }
+    EXPECT_TRUE(dlg->asked.isEmpty());
+}
+
+} // namespace

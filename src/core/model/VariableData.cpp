@@ -35,7 +35,7 @@ qint64 insert(const QString &name, const QString &description, int type)
     return db.lastInsertId();
 }
 
-void update(qint64 id, const QString &name, const QString &description, int type)
+void update(qint64 id, const QString &name, const QString &description, const QVariant &type)
 {
     Sql::Connection db;
     const int n = db.exec(

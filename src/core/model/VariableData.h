@@ -3,6 +3,7 @@
 // the formula in-use test and the writes of their editor.
 
 #include <QString>
+#include <QVariant>
 
 namespace Variables {
 
@@ -12,7 +13,7 @@ bool isNameExists(const QString &name);
 // without regard to case, and "_" or "%" inside the name match as wildcards.
 bool isVariableNameUsed(const QString &name);
 qint64 insert(const QString &name, const QString &description, int type);
-void update(qint64 id, const QString &name, const QString &description, int type);
+void update(qint64 id, const QString &name, const QString &description, const QVariant &type);
 // Deletes the variable's row only: its rate periods and quote lines stay.
 void remove(qint64 id);
 // The grid text of a type: its name for 0 and 1, else the number.

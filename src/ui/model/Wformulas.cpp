@@ -338,15 +338,23 @@ void TFormulaWindow::SaveCostElementFormula()
     FormulaChanged = false;
 }
 
-void TFormulaWindow::savePending()
+void TFormulaWindow::savePending(LookupCombo *level, qint32 chosen)
 {
-    if (FormulaChanged && WCID != -1 && ModelID != -1 && CEID != -1)
+    if (!(FormulaChanged && WCID != -1 && ModelID != -1 && CEID != -1))
+        return;
+    try {
         SaveCostElementFormula();
+    } catch (...) {
+        // The new choice is not loaded, so the list goes back to the cell the memo still
+        // belongs to: a name shown over another cell's formula invites edits to the wrong cell.
+        level->setKey(chosen);
+        throw;
+    }
 }
 
 void TFormulaWindow::Modelschange()
 {
-    savePending();
+    savePending(Models, ModelID);
     ModelID = Models->currentIndex() < 0 ? -1 : qint32(Models->key());
     if (ModelID > -1) {
         CBWorkCenter->load(QStringLiteral("SELECT WC_ID, WC_Name FROM WC "
@@ -368,7 +376,7 @@ void TFormulaWindow::Modelschange()
 
 void TFormulaWindow::Cbworkcenterchange()
 {
-    savePending();
+    savePending(CBWorkCenter, WCID);
     const int index = CBWorkCenter->currentIndex();
     if (index == 0) {
         SetTaggedControlsEnabled(2, false);
@@ -383,7 +391,7 @@ void TFormulaWindow::Cbworkcenterchange()
         GetSumCenter();
         DebugLog(QStringLiteral("Value:%1!...%2...SWC:%3").arg(CBWorkCenter->key()).arg(index).arg(WCID));
     }
-    SumCenter->setLastAccepted(QString());
+    SumCenter->setLastAccepted(SumCenter->text());
 }
 
 void TFormulaWindow::SetCostElementSQL(qint32 modelID, qint32 wcID)
@@ -398,7 +406,7 @@ void TFormulaWindow::SetCostElementSQL(qint32 modelID, qint32 wcID)
 
 void TFormulaWindow::DBCostElementChange()
 {
-    savePending();
+    savePending(DBCostElement, CEID);
     // No entry chosen (a position past the list) counts as none.
     const qint32 id = DBCostElement->currentIndex() < 0 ? -1 : qint32(DBCostElement->key());
     DebugLog(QStringLiteral("Value:%1!...").arg(id));
@@ -412,7 +420,7 @@ void TFormulaWindow::DBCostElementChange()
         GetSumElement();
     }
     GetWCElementOrders();
-    SumElement->setLastAccepted(QString());
+    SumElement->setLastAccepted(SumElement->text());
 }
 
 void TFormulaWindow::GetCalcDetails()
@@ -556,6 +564,10 @@ void TFormulaWindow::GetSumCenter()
     const NamedSums::Sum sum = NamedSums::load(ModelID, WCID, NamedSums::WholeCentre);
     SumCenter->setText(sum.name);
     SumCenterDescription->setText(sum.description);
+    // Pasted brackets put back the name shown for this place (empty when it has none), never
+    // one typed or loaded for another place, and never an empty box over an existing sum,
+    // which would delete the sum when the editing ends.
+    SumCenter->setLastAccepted(sum.name);
     SumCenterID = sum.id;
     SumCenterDescription->setEnabled(sum.id != -1);
 }
@@ -570,6 +582,7 @@ void TFormulaWindow::GetSumElement()
                  .arg(CEID));
     SumElement->setText(sum.name);
     SumElementDescription->setText(sum.description);
+    SumElement->setLastAccepted(sum.name);
     SumElementID = sum.id;
     SumElementDescription->setEnabled(sum.id != -1);
 }

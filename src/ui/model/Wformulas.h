@@ -59,7 +59,9 @@ private:
     void GetCalcDetails();
     void GetWCElementOrders();
     void SaveCostElementFormula();
-    void savePending();
+    // Writes a pending change before a close-up of `level` replaces the cell; when the write
+    // fails, `level` shows `chosen` again (the id it held for the cell) and the error goes on.
+    void savePending(LookupCombo *level, qint32 chosen);
     bool CheckInsertPosition() const;
     void FillUpVariables();
     void FillUpRates();

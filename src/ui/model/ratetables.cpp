@@ -170,7 +170,10 @@ void TRateForm::RateGridDblClick()
     }
     const TRateData &e = RateList[SelectedRate];
     RateName->setText(e.VariableName);
-    RateValue->setText(e.ValueIsNull ? QString() : Numbers::general(e.Value));
+    const QString text = e.ValueIsNull ? QString() : Numbers::general(e.Value);
+    RateValue->setText(text);
+    // Pasted junk puts back this rate's value, never one loaded or typed for another rate.
+    RateValue->setLastValid(text);
     btn_SaveValue->setEnabled(false);
     RateValue->setEnabled(true);
 }

@@ -62,17 +62,19 @@ TVarsList::TVarsList(QWidget *parent)
 void TVarsList::loadRow(int row)
 {
     ListWindow::loadRow(row);
-    ed_type->setCurrentIndex(model->value(row, QStringLiteral("VariableType")).toInt());
+    const QVariant type = model->value(row, QStringLiteral("VariableType"));
+    // A stored type that the combo does not offer shows no entry.
+    const bool listed = type.toString() == QLatin1String("0") || type.toString() == QLatin1String("1");
+    ed_type->setCurrentIndex(listed ? type.toInt() : -1);
     LoadedName = ed_name->text();
     LoadedType = ed_type->currentIndex();
+    m_storedType = type;
 }
 
 void TVarsList::clearInputs()
 {
     ListWindow::clearInputs();
     ed_type->setCurrentIndex(1);
-    ed_type->setMinimumWidth(200);
-    ed_type->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void TVarsList::btn_saveditedClick()
@@ -109,8 +111,10 @@ void TVarsList::SaveNewVariable()
 
 void TVarsList::OverWriteAt(qint64 key)
 {
-    writeAndReset([this, key] {
-        Variables::update(key, ed_name->text(), ed_description->text(), ed_type->currentIndex());
+    // With no entry chosen the stored type stays: saving a description must not retype.
+    const QVariant type = ed_type->currentIndex() < 0 ? m_storedType : QVariant(ed_type->currentIndex());
+    writeAndReset([this, key, type] {
+        Variables::update(key, ed_name->text(), ed_description->text(), type);
     });
 }
 

@@ -4,6 +4,8 @@
 
 #include "common/ListWindow.h"
 
+#include <QVariant>
+
 class QComboBox;
 
 class TVarsList : public ListWindow
@@ -33,4 +35,5 @@ private:
     QComboBox *ed_type;
     QString LoadedName;
     int LoadedType = -1;
+    QVariant m_storedType; // the loaded row's VariableType as stored
 };

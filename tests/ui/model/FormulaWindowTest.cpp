@@ -254,6 +254,43 @@ TEST_F(FormulaWindowTest, AFailedSaveKeepsTheTextPendingAndTheCell)
     EXPECT_EQ(storedFormula(1, 1), "[Hours]*[Labour rate]+1");
 }
 
+TEST_F(FormulaWindowTest, AFailedSaveLeavesEveryListOnTheCellOfTheMemo)
+{
+    open();
+    struct Case
+    {
+        const char *what;
+        LookupCombo *level;
+        int other; // an entry other than the one of cell Mill / Labour
+    };
+    const Case cases[] = {
+        {"cost element", elements, 2},
+        {"centre", centres, 2},
+        {"model", models, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        choose(2, 1, 1);
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, "+1");
+        const QString typed = memo->toPlainText();
+        {
+            Sql::Connection db;
+            db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON ModelWC BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        }
+        c.level->choose(c.other);
+        EXPECT_EQ(dlg->messages().size(), 1);
+        dlg->asked.clear();
+        EXPECT_EQ(models->currentIndex(), 2);
+        EXPECT_EQ(centres->currentIndex(), 1);
+        EXPECT_EQ(elements->currentIndex(), 1);
+        EXPECT_EQ(memo->toPlainText(), typed);
+        EXPECT_TRUE(group->isEnabled());
+        Sql::Connection db;
+        db.exec("DROP TRIGGER refuse");
+    }
+}
+
 TEST_F(FormulaWindowTest, InsertionTools)
 {
     open();
@@ -436,6 +473,42 @@ TEST_F(FormulaWindowTest, NamedSumsAreCreatedRenamedAndDeletedFromTheBoxes)
     EXPECT_EQ(NamedSums::load(1, 1, 2).id, -1);
     EXPECT_FALSE(sumCellDesc->isEnabled());
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 1);
+}
+
+TEST_F(FormulaWindowTest, PastedBracketsPutBackTheNameOfThePlaceShown)
+{
+    NamedSums::save(-1, "Mill sum", "", 1, 1, NamedSums::WholeCentre);
+    NamedSums::save(-1, "Labour sum", "", 1, 1, 1);
+    open();
+    struct Case
+    {
+        const char *what;
+        int centre, element; // reached after the cell Mill / Labour was shown
+        bool cellBox;
+        QString shown;       // what the box holds after the paste and after the editing ends
+        qint32 wc, ce;       // the place whose sum must be `shown`, or absent when empty
+    };
+    const Case cases[] = {
+        {"a loaded cell sum stays", 1, 1, true, "Labour sum", 1, 1},
+        {"a cell without a sum gets none", 1, 2, true, "", 1, 2},
+        {"a loaded centre sum stays", 1, 1, false, "Mill sum", 1, NamedSums::WholeCentre},
+        {"a centre without a sum gets none", 2, 1, false, "", 2, NamedSums::WholeCentre},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        choose(2, 1, 1);
+        choose(2, c.centre, c.element);
+        QLineEdit *box = c.cellBox ? sumCell : sumCentre;
+        box->setFocus();
+        box->end(false);
+        box->insert("{x}");
+        EXPECT_EQ(box->text(), c.shown);
+        endEditing(box);
+        EXPECT_EQ(box->text(), c.shown);
+        EXPECT_EQ(NamedSums::load(1, c.wc, c.ce).name, c.shown);
+        EXPECT_EQ(NamedSums::load(1, c.wc, c.ce).id == -1, c.shown.isEmpty());
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 2);
 }
 
 TEST_F(FormulaWindowTest, AFailedSumSaveIsShownAndReloaded)

@@ -174,6 +174,17 @@ TEST_F(RateFormTest, ValueBoxKeyFilterAndChangeGuard)
     }
 }
 
+TEST_F(RateFormTest, PastedJunkNeverBringsBackAnotherRatesValue)
+{
+    open();
+    doubleClickRow(0); // Energy, 0.5
+    doubleClickRow(1); // Labour, no value
+    ASSERT_EQ(name->text(), "Labour");
+    value->insert("abc");
+    EXPECT_EQ(value->text(), "");
+    EXPECT_FALSE(save->isEnabled());
+}
+
 TEST_F(RateFormTest, ChangingTheDateRereadsAndDropsTheEdit)
 {
     open();

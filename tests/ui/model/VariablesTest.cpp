@@ -168,6 +168,35 @@ TEST_F(VariablesTest, RenameOrRetypeRefusedWhileAFormulaUsesTheName)
     EXPECT_EQ(stored()[1], QStringLiteral("odd|0|typed"));
 }
 
+TEST_F(VariablesTest, SavingADescriptionKeepsATypeTheComboDoesNotOffer)
+{
+    {
+        Sql::Connection db;
+        db.exec(QStringLiteral("INSERT INTO Variables (VariableID, VariableName, VariableDescription, VariableType) "
+                               "VALUES (6, 'neg', 'x', -3)"));
+    }
+    TVarsList f;
+    ListWindowDriver d(&f, QStringLiteral("VarsGrid"));
+    struct Case
+    {
+        QString name;
+        int shownIndex;
+        QString stored; // stored row after a description-only save
+    } cases[] = {
+        {QStringLiteral("odd"), -1, QStringLiteral("odd|-1|new")},
+        {QStringLiteral("neg"), -1, QStringLiteral("neg|-3|new")},
+        {QStringLiteral("Hours"), 1, QStringLiteral("Hours|1|new")},
+    };
+    for (const Case &c : cases) {
+        d.doubleClickRow(d.rowOf(c.name));
+        EXPECT_EQ(type(d)->currentIndex(), c.shownIndex) << c.name.toStdString();
+        d.type(QStringLiteral("ed_description"), QStringLiteral("new"));
+        d.click(QStringLiteral("btn_savedited"));
+        EXPECT_TRUE(stored().contains(c.stored)) << c.stored.toStdString();
+    }
+    EXPECT_TRUE(dlg->asked.isEmpty());
+}
+
 TEST_F(VariablesTest, DeleteSkipsVariablesUsedByFormulas)
 {
     TVarsList f;

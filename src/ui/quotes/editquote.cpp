@@ -138,6 +138,7 @@ void TEditQuoteForm::LoadData()
     m_sheet.autoSizeColumn(0);
     m_sheet.autoSizeColumn(3);
     m_sheet.autoSizeColumn(4);
+    fitColumns(); // the stored values stand readable behind the warning
     if (m_calc.TableValuesFromSave && !m_calc.ReloadRates)
         dialogs().message(QStringLiteral("Warning"),
                           QStringLiteral("Some table values loaded from save. You might want to "

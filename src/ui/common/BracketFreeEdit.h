@@ -2,7 +2,8 @@
 // An edit box for a name that formulas write in brackets: "[", "]", "{" and "}" cannot be
 // typed, and a pasted text holding one of them puts back the last accepted text (one such
 // character alone empties the box). editingDone() fires when the user presses Enter or leaves
-// the box, also when nothing changed; not when another window takes the focus.
+// the box, also when nothing changed (once per leaving; Tab fires it before the focus moves);
+// not when another window takes the focus.
 
 #include <QLineEdit>
 
@@ -21,10 +22,12 @@ signals:
     void editingDone();
 
 protected:
+    bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
     void guard(const QString &text);
     QString m_last;
+    bool m_leavingByTab = false;
 };

@@ -531,6 +531,29 @@ TEST_F(FormulaWindowTest, PastedBracketsPutBackTheNameOfThePlaceShown)
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 2);
 }
 
+TEST_F(FormulaWindowTest, TabFromANewSumNameGoesOnToItsDescription)
+{
+    open();
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    choose(2, 1, 1);
+    for (QLineEdit *box : {sumCentre, sumCell}) {
+        QLineEdit *description = box == sumCentre ? sumCentreDesc : sumCellDesc;
+        SCOPED_TRACE(qPrintable(box->objectName()));
+        ASSERT_FALSE(description->isEnabled()); // no sum yet
+        box->setFocus();
+        QTest::keyClicks(box, "New sum");
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), description);
+        QTest::keyClicks(description, "typed after Tab");
+        QTest::keyClick(description, Qt::Key_Tab);
+        const qint32 ce = box == sumCentre ? NamedSums::WholeCentre : 1;
+        EXPECT_EQ(NamedSums::load(1, 1, ce).name, "New sum");
+        EXPECT_EQ(NamedSums::load(1, 1, ce).description, "typed after Tab");
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 2);
+}
+
 TEST_F(FormulaWindowTest, AFailedSumSaveIsShownAndReloaded)
 {
     open();

@@ -66,9 +66,10 @@ TQuoteSelect::TQuoteSelect(QWidget *parent) : QDialog(parent)
     m_model->setQuery(QStringLiteral("SELECT * FROM QuoteSetup ORDER BY QS_Name ASC"));
     QuoteGrid->setColumnWidth(0, 250);
     QuoteGrid->setColumnWidth(1, 350);
+    // The buttons act on the current row, so it is shown highlighted from the start.
     if (m_model->rowCount() > 0)
-        QuoteGrid->selectionModel()->setCurrentIndex(m_model->index(0, 0),
-                                                     QItemSelectionModel::NoUpdate);
+        QuoteGrid->selectionModel()->setCurrentIndex(
+            m_model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 qint32 TQuoteSelect::currentId() const

@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, FirstActivationRunsTheCheckOnce)
     TWMain w;
     w.show();
     QApplication::setActiveWindow(&w);
-    QTest::qWaitFor([&] { return !dlg->questions().isEmpty(); }, 2000);
+    (void)QTest::qWaitFor([&] { return !dlg->questions().isEmpty(); }, 2000);
     EXPECT_EQ(dlg->questions().size(), 1);
     // A later activation does not ask again.
     QWidget other;

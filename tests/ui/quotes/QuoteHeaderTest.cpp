@@ -197,6 +197,10 @@ TEST_F(QuoteHeaderTest, SelectionOpensEditorHeaderWindowOrReportsAMissingQuote)
         TQuoteSelect s;
         EXPECT_EQ(s.model()->rowCount(), 2);
         EXPECT_EQ(s.SelectedQuoteID, 0);
+        // The row the buttons act on is the highlighted one.
+        const QModelIndexList shown = s.grid()->selectionModel()->selectedRows();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.front().row(), s.grid()->currentIndex().row());
         QTest::mouseClick(s.findChild<QPushButton *>(QStringLiteral("btn_open")), Qt::LeftButton);
         EXPECT_EQ(s.result(), QDialog::Accepted);
         EXPECT_EQ(s.SelectedQuoteID, withLines);

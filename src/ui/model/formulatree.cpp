@@ -5,9 +5,11 @@
 #include "common/Pictures.h"
 #include "common/Widgets.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QVBoxLayout>
@@ -47,6 +49,9 @@ TModelTree::TModelTree(QWidget *parent)
     setWindowTitle(QStringLiteral("Model Tree"));
     Help::setKeyword(this, QStringLiteral("html/QuoteCalculation.html#modeltree"));
     resize(681, 432);
+    // Centred on the screen, not over the editor that opens it.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     ModelTreeView = new CheckTreeWidget(this);
     ModelTreeView->setObjectName(QStringLiteral("ModelTreeView"));

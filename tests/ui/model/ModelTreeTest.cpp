@@ -2,7 +2,9 @@
 #include "model/formulatree.h"
 #include "support/QtPrinters.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -109,4 +111,16 @@ TEST_F(ModelTreeTest, CancelAndEmptyList)
     tree.SetUpTree(QVector<Entry>{});
     ASSERT_EQ(view->topLevelItemCount(), 1);
     EXPECT_EQ(view->topLevelItem(0)->childCount(), 0);
+}
+
+TEST(ModelTreeWindow, OpensCentredOnTheScreenWhereverItsOwnerIs)
+{
+    QWidget owner(nullptr, Qt::Window);
+    owner.setGeometry(0, 0, 300, 200);
+    owner.show();
+    TModelTree tree(&owner);
+    tree.show();
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((tree.geometry().center() - centre).manhattanLength(), 10); // window frame aside
+    EXPECT_EQ(tree.size(), QSize(681, 432));
 }

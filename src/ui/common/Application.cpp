@@ -1,5 +1,6 @@
 #include "common/Application.h"
 
+#include "common/DatabasePin.h"
 #include "common/ErrorGuard.h"
 #include "common/Help.h"
 
@@ -13,6 +14,11 @@ QuorvaneApplication::QuorvaneApplication(int &argc, char **argv)
 bool QuorvaneApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
+        if (const QString *file = DatabasePin::fileFor(receiver)) {
+            const QString pinned = *file; // the pin may go with the window during the event
+            const DatabaseScope scope(pinned);
+            return QApplication::notify(receiver, event);
+        }
         return QApplication::notify(receiver, event);
     } catch (...) {
         showErrorBox(currentExceptionText());

@@ -8,6 +8,7 @@
 #include "common/HintDelay.h"
 #include "common/LookupCombo.h"
 #include "common/NumberEdit.h"
+#include "common/DatabasePin.h"
 #include "common/Widgets.h"
 #include "model/CellFormula.h"
 #include "model/NamedSums.h"
@@ -103,6 +104,8 @@ TFormulaWindow::TFormulaWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("FormulaWindow"));
     setWindowTitle(QStringLiteral("Quote Calculation"));
+    // The editor stays open beside the main window; it keeps to the file it was opened on.
+    DatabasePin::pin(this, Glob.DataBaseDir);
     Help::setKeyword(this, QStringLiteral("html/QuoteCalculation.html"));
     setFixedSize(1115, 873);
     setAutoFillBackground(true);

@@ -353,12 +353,19 @@ TEST_F(FormulaDecoderTest, TraceLines)
         });
     TFormulaDecode(QStringLiteral("2*[a]+neg(3)")).CheckSyntax();
     TFormulaDecode(QStringLiteral("1")).GetTokens();
+    // The generator's look at a cell: CheckSyntax, then GetTokens only when the check passed.
+    bool ok = false;
+    TFormulaDecode::BracketTokens(QStringLiteral("[x]*2"), ok);
+    TFormulaDecode::BracketTokens(QStringLiteral("[x]*"), ok);
     qInstallMessageHandler(old);
     QLoggingCategory::setFilterRules(QStringLiteral("quorvane.trace.debug=false"));
-    EXPECT_EQ(lines, QStringList({QStringLiteral("******** NEW CALC *******"),
-                                  QStringLiteral("Original formula: 2*[a]+neg(3)"),
-                                  QStringLiteral("RPN formula: 2 [a] * 3 neg +"),
-                                  QStringLiteral("******** NEW CALC *******")}));
+    const QString newCalc = QStringLiteral("******** NEW CALC *******");
+    EXPECT_EQ(lines, QStringList({newCalc, QStringLiteral("Original formula: 2*[a]+neg(3)"),
+                                  QStringLiteral("RPN formula: 2 [a] * 3 neg +"), newCalc,
+                                  newCalc, QStringLiteral("Original formula: [x]*2"),
+                                  QStringLiteral("RPN formula: [x] 2 *"), newCalc, newCalc,
+                                  QStringLiteral("Original formula: [x]*"),
+                                  QStringLiteral("RPN formula: [x] *")}));
 }
 
 class FormulaDecoderDbTest : public TempEnvTest

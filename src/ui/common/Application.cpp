@@ -3,12 +3,14 @@
 #include "common/DatabasePin.h"
 #include "common/ErrorGuard.h"
 #include "common/Help.h"
+#include "common/Widgets.h"
 
 QuorvaneApplication::QuorvaneApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Quorvane"));
     Help::install(this);
+    installEnterPressesFocusedButton(this);
 }
 
 bool QuorvaneApplication::notify(QObject *receiver, QEvent *event)

@@ -62,11 +62,11 @@ int askWithoutEscape(const QString &caption, const QString &text, IDialogs::Icon
     for (int i = 0; i < buttons.size(); ++i) {
         auto *b = new QPushButton(buttons.at(i), &dlg);
         b->setObjectName(QStringLiteral("btn_") + QString::number(i));
+        // Every button stays auto-default, as in a message box: Enter presses the focused
+        // button, and the default one only while no other button has the focus.
         if (i == defaultButton) {
             b->setDefault(true);
             b->setFocus();
-        } else {
-            b->setAutoDefault(false);
         }
         QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, &chosen, i] {
             chosen = i;

@@ -175,33 +175,16 @@ void ListWindow::finishSetup(const QString &openingQuery)
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
+    // Enter on a focused button presses that button (application-wide), so "Close" being the
+    // default never swallows a row a keyboard user meant to add.
     if (m_closeIsDefault)
         btn_close->setDefault(true);
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->installEventFilter(this);
 
     // Opening: the list, nothing loaded, the first row current but not selected. A list that
     // cannot be read shows the error and leaves the window usable with an empty grid.
     setEdited(-1);
     guarded([&] { reloadWith(openingQuery); });
     ed_name->setFocus();
-}
-
-bool ListWindow::eventFilter(QObject *o, QEvent *e)
-{
-    // Enter on a focused button presses that button, as Space does. No button is the dialog's
-    // default by accident, so without this Enter would fall through to "Close" (or to nothing)
-    // and a keyboard user who tabbed to "Add As New" would lose the typed row.
-    if (e->type() == QEvent::KeyPress) {
-        const auto *k = static_cast<QKeyEvent *>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        auto *b = qobject_cast<QPushButton *>(o);
-        if (enter && b && b->isEnabled() && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            b->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 bool ListWindow::event(QEvent *e)

@@ -107,7 +107,6 @@ protected:
     void addInputRow(QLabel *label, QWidget *field, int position = -1);
 
     bool event(QEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
     // ---- configuration --------------------------------------------------------------------

@@ -277,6 +277,43 @@ TEST_F(MainWindowTest, OpenDatabaseWindow)
     }
 }
 
+TEST_F(MainWindowTest, EnterOnAFocusedButtonOfTheOpenDatabaseWindowPressesIt)
+{
+    makeDatabase("cur.db");
+    const auto pressEnterOn = [](TOptions &o, QPushButton *b) {
+        o.show();
+        QApplication::setActiveWindow(&o);
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Return);
+    };
+    {
+        TOptions o;
+        dlg->answers = {""};
+        pressEnterOn(o, o.btn_file);
+        ASSERT_EQ(dlg->asked.size(), 1);
+        EXPECT_EQ(dlg->asked[0].kind, ScriptedDialogs::Asked::OpenFile);
+        EXPECT_TRUE(o.isVisible());
+    }
+    {
+        TOptions o;
+        o.ed_FileName->setText(path("typed.db"));
+        pressEnterOn(o, o.SaveChanges);
+        EXPECT_EQ(o.result(), QDialog::Accepted);
+        TGlobals read;
+        read.AppConfigDir = Glob.AppConfigDir;
+        read.ReadIni();
+        EXPECT_EQ(read.DataBaseDir, path("typed.db"));
+    }
+    {
+        TOptions o;
+        o.ed_FileName->setText(path("not saved.db"));
+        pressEnterOn(o, o.CancelChanges);
+        EXPECT_FALSE(o.isVisible());
+        EXPECT_EQ(o.result(), QDialog::Rejected);
+        EXPECT_EQ(Glob.DataBaseDir, path("typed.db"));
+    }
+}
+
 TEST_F(MainWindowTest, FirstActivationRunsTheCheckOnce)
 {
     dlg->answers = {"<close>"};

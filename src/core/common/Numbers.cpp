@@ -107,6 +107,25 @@ std::optional<double> parsePlainDigits(QStringView t)
     return v;
 }
 
+// A number is ASCII text, apart from the locale's own number symbols. QLocale alone would also
+// trim Unicode spaces (a no-break space after a number in a formula) and read a Unicode minus
+// (a negative exponent, which the formula language has no way to write), so such text would
+// give a value where it must fail to convert.
+bool onlyNumberCharacters(QStringView t)
+{
+    const auto nonAscii = [](QChar c) { return c.unicode() >= 0x80; };
+    if (std::none_of(t.begin(), t.end(), nonAscii))
+        return true;
+    const QLocale l;
+    QString allowed = l.decimalPoint() + l.negativeSign() + l.positiveSign() + l.exponential();
+    const QString zero = l.zeroDigit();
+    if (zero.size() == 1 && nonAscii(zero.at(0)))
+        for (char16_t d = 0; d < 10; ++d)
+            allowed += QChar(char16_t(zero.at(0).unicode() + d));
+    return std::all_of(t.begin(), t.end(),
+                       [&](QChar c) { return !nonAscii(c) || allowed.contains(c); });
+}
+
 } // namespace
 
 std::optional<double> parse(QStringView text)
@@ -122,6 +141,8 @@ std::optional<double> parse(QStringView text)
         return std::nullopt;
     if (const auto v = parsePlainDigits(t))
         return v;
+    if (!onlyNumberCharacters(t))
+        return std::nullopt;
     bool ok = false;
     const double v = numberLocale().toDouble(t, &ok);
     if (!ok || !std::isfinite(v))

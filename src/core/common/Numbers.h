@@ -24,7 +24,8 @@ QString fixed16(double v);
 QString formulaValue(double v);
 
 // Locale-aware text-to-number: characters up to blank trimmed at both ends, the locale's decimal
-// separator, an exponent allowed, no group separator, finite results only.
+// separator, an exponent allowed, no group separator, finite results only. Any other character
+// outside ASCII (a no-break space, a Unicode minus) makes the text no number.
 std::optional<double> parse(const QString &text);
 std::optional<double> parse(QStringView text);
 

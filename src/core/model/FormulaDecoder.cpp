@@ -386,6 +386,8 @@ TStringArray TFormulaDecode::BracketTokens(const QString &formula, bool &SyntaxO
     toRpn(tokens, rpn);
     traceRpn(formula, formula, rpn);
     SyntaxOk = checkShape(rpn);
+    if (SyntaxOk)
+        traceNewCalc(); // the generator takes the tokens of a formula that passed: GetTokens
     TStringArray out;
     for (const Item &t : tokens)
         if (formula.at(t.pos) == u'[' || formula.at(t.pos) == u'{')

@@ -58,7 +58,8 @@ public:
     double Evaluate(qint32 &ErrorFlag);
 
     // CheckSyntax of a formula and its tokens that begin with "[" or "{", in order, without
-    // building the whole token list: what the quote-line generator needs of every cell.
+    // building the whole token list: what the quote-line generator needs of every cell. The
+    // trace is that of CheckSyntax, followed by that of GetTokens when the check passes.
     static TStringArray BracketTokens(const QString &formula, bool &SyntaxOk);
     // Evaluates a postfix list the way Evaluate evaluates the one of its formula.
     static double EvaluateRpn(const TStringArray &rpn, qint32 &ErrorFlag);

@@ -146,6 +146,7 @@ namespace {
 
 using GenRow = TQuoteCreatorCell;
 
+// A sum's key is what the variable look-up finds for its name, brackets stripped like a token's.
 QVector<GenRow> readGenerationRows(Sql::Connection &db, qint32 modelId,
                                    const QHash<QString, TVarInfo> &vars)
 {
@@ -163,14 +164,14 @@ QVector<GenRow> readGenerationRows(Sql::Connection &db, qint32 modelId,
             r.cellKey = -1;
         } else {
             r.cellName = st.text(7);
-            r.cellKey = lookUp(vars, r.cellName).VariableID;
+            r.cellKey = lookUp(vars, TFormulaDecode::StripBrackets(r.cellName)).VariableID;
         }
         if (st.isNull(8)) {
             r.wcName = st.text(5);
             r.wcKey = -1;
         } else {
             r.wcName = st.text(8);
-            r.wcKey = lookUp(vars, r.wcName).VariableID;
+            r.wcKey = lookUp(vars, TFormulaDecode::StripBrackets(r.wcName)).VariableID;
         }
         r.formula = st.text(4);
         rows.append(r);

@@ -90,3 +90,31 @@ TEST(NumbersRounding, ParseEqualsQLocaleOnAnyText)
         ASSERT_TRUE(sameDouble(Numbers::parse(t), qlocaleParse(t))) << t.toStdString();
     }
 }
+
+TEST(NumbersParse, ReadsAsciiTextOnly)
+{
+    // Only blanks and control characters are trimmed, and a sign or an exponent is written in
+    // ASCII: what QLocale would also accept beyond that must not become a value.
+    const QChar sep = Numbers::decimalSeparator();
+    struct Case
+    {
+        QString text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {QStringLiteral(" \t2\n"), 2},
+        {QStringLiteral("1") + sep + QStringLiteral("5\x1f"), 1.5},
+        {QString::fromUtf8("2\xc2\xa0"), std::nullopt},         // no-break space after
+        {QString::fromUtf8("\xc2\xa0" "2"), std::nullopt},      // and before
+        {QString::fromUtf8("2\xe3\x80\x80"), std::nullopt},     // ideographic space
+        {QString::fromUtf8("2\xc2\x85"), std::nullopt},         // next-line control
+        {QString::fromUtf8("1e\xe2\x88\x92" "3"), std::nullopt}, // Unicode minus in the exponent
+        {QString::fromUtf8("\xe2\x88\x92" "3"), std::nullopt},
+        {QStringLiteral("-3"), -3},
+        {QStringLiteral("1e3"), 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_TRUE(sameDouble(Numbers::parse(c.text), c.value));
+    }
+}

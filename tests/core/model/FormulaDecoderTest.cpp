@@ -76,6 +76,9 @@ const EngineCase kCases[] = {
     {"neg(8)^(1/3)", "neg|(|8|)|^|(|1|/|3|)", "8|neg|1|3|/|^", true, std::nullopt},
     {"1e308*10", "1e308|*|10", "1e308|10|*", true, std::nullopt},
     {"1e3", "1e3", "1e3", true, 1000},
+    // Non-ASCII characters are glue: they stay in the number's token and spoil its conversion.
+    {"2\xc2\xa0*3", "2\xc2\xa0|*|3", "2\xc2\xa0|3|*", true, std::nullopt},
+    {"1e\xe2\x88\x92" "3*2", "1e\xe2\x88\x92" "3|*|2", "1e\xe2\x88\x92" "3|2|*", true, std::nullopt},
     // Bracket tokens run to the first closing bracket of either kind, blanks and all.
     {"[Rate (EUR)]*2", "[Rate (EUR)]|*|2", "[Rate (EUR)]|2|*", true, std::nullopt},
     {"[a}+1", "[a}|+|1", "[a}|1|+", true, std::nullopt},
@@ -350,12 +353,19 @@ TEST_F(FormulaDecoderTest, TraceLines)
         });
     TFormulaDecode(QStringLiteral("2*[a]+neg(3)")).CheckSyntax();
     TFormulaDecode(QStringLiteral("1")).GetTokens();
+    // The generator's look at a cell: CheckSyntax, then GetTokens only when the check passed.
+    bool ok = false;
+    TFormulaDecode::BracketTokens(QStringLiteral("[x]*2"), ok);
+    TFormulaDecode::BracketTokens(QStringLiteral("[x]*"), ok);
     qInstallMessageHandler(old);
     QLoggingCategory::setFilterRules(QStringLiteral("quorvane.trace.debug=false"));
-    EXPECT_EQ(lines, QStringList({QStringLiteral("******** NEW CALC *******"),
-                                  QStringLiteral("Original formula: 2*[a]+neg(3)"),
-                                  QStringLiteral("RPN formula: 2 [a] * 3 neg +"),
-                                  QStringLiteral("******** NEW CALC *******")}));
+    const QString newCalc = QStringLiteral("******** NEW CALC *******");
+    EXPECT_EQ(lines, QStringList({newCalc, QStringLiteral("Original formula: 2*[a]+neg(3)"),
+                                  QStringLiteral("RPN formula: 2 [a] * 3 neg +"), newCalc,
+                                  newCalc, QStringLiteral("Original formula: [x]*2"),
+                                  QStringLiteral("RPN formula: [x] 2 *"), newCalc, newCalc,
+                                  QStringLiteral("Original formula: [x]*"),
+                                  QStringLiteral("RPN formula: [x] *")}));
 }
 
 class FormulaDecoderDbTest : public TempEnvTest

@@ -4,7 +4,9 @@
 #include "support/TempEnv.h"
 
 #include <QFile>
+#include <algorithm>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -448,4 +450,311 @@ TEST_F(QuoteCreatorTest, HeaderWithoutLinesAndStrayLines)
                          {{"o", other}}),
               QVariant(7.0));
     EXPECT_TRUE(qc.ExistingQuoteIDs.size() == 1); // the stray line, deleted
+}
+
+namespace {
+
+// The generator read line by line: the two model queries as written, a variable look-up and a
+// line look-up query per line on handles outside the writing transaction. Slow and plain; the
+// generator's in-memory reading must write exactly what this writes.
+class LiteralGenerator
+{
+public:
+    explicit LiteralGenerator(qint32 model)
+        : m_model(model)
+    {
+    }
+
+    void run(qint32 setup)
+    {
+        getVariableList();
+        Sql::Connection reader;
+        m_existing.clear();
+        for (const QVariantList &r : reader.rows(
+                 QStringLiteral("SELECT QuoteID FROM Quote WHERE QuoteSetupID=:s"), {{"s", setup}}))
+            m_existing << r[0].toInt();
+        Sql::Connection db;
+        Sql::Statement gen = db.prepare(QStringLiteral(
+            "SELECT ModelWCModelID, ModelWCWCID, ModelWCCostElement, ModelWCisAdder, "
+            "ModelWCFormula, WC_Name, CostElementName, CEVars.VariableName as CEVariableName, "
+            "WCVars.VariableName as WCVariableName FROM ModelWC LEFT JOIN QuoteModelSetup on "
+            "ModelWCWCID=ModelSWCID LEFT JOIN CostElement on ModelWCCostElement=CostElementID "
+            "LEFT JOIN WC on ModelWCWCID=WC_ID LEFT JOIN CalcVariable AS CEVar ON "
+            "ModelSModelID=CEVar.CalcVarModel AND WC_ID=CEVar.CalcVarWC AND "
+            "CostElementID=CEVar.CalcVarCE LEFT JOIN VariabLes AS CEVars ON "
+            "CEVar.CalcVarVarID=CEVars.VariableID LEFT JOIN (SELECT * FROM CalcVariable WHERE "
+            "CalcVarCE=-1) AS WCVar ON ModelSModelID=WCVar.CalcVarModel AND "
+            "WC_ID=WCVar.CalcVarWC LEFT JOIN VariabLes as WCVars ON "
+            "WCVar.CalcVarVarID=WCVars.VariableID WHERE ModelSModelID=:m AND ModelWCModelID=:m "
+            "ORDER BY ModelSWCOrder ASC, ModelWCOrder ASC"));
+        gen.bind(":m", m_model);
+        QVector<QVariantList> rows;
+        while (gen.next()) {
+            QVariantList r;
+            for (int i = 0; i < 9; ++i)
+                r << gen.value(i);
+            rows << r;
+        }
+        if (rows.isEmpty())
+            return;
+        db.exec(QStringLiteral("BEGIN"));
+        int order = 0;
+        qint32 wc = rows[0][1].toInt(), ce = rows[0][2].toInt();
+        bool adder = false;
+        QString cellName, wcName;
+        qint32 cellKey = -1, wcKey = -1;
+        auto write = [&](qint32 lwc, qint32 lce, qint32 key, const QString &update,
+                         const QString &insert, QVariantMap values) {
+            ++order;
+            values["SetupID"] = setup;
+            values["Order"] = order;
+            const qint32 id = isLineExists(setup, lwc, lce, key);
+            const QString sql = id != -1 ? update : insert;
+            if (id != -1)
+                values["QuoteID"] = id;
+            QVariantMap used;
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                if (sql.contains(':' + it.key() + ',') || sql.contains(':' + it.key() + ')')
+                    || sql.contains(':' + it.key() + ' '))
+                    used.insert(it.key(), it.value());
+            db.exec(sql, used);
+        };
+        const QString insertResult = QStringLiteral(
+            "INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, "
+            "QuoteVariableName, QuoteVariableValue, QuoteVarType, QuoteAdder, QuoteOk, QuoteOrder) "
+            "VALUES (:SetupID, :WCID, :CEID, :QVar, :QVarName, Null, :QVarType, :Adder, False, "
+            ":Order)");
+        auto result = [&] {
+            write(wc, ce, cellKey,
+                  "UPDATE Quote SET QuoteSetupID=:SetupID, QuoteVariableName=:QVarName, "
+                  "QuoteAdder=:Adder, QuoteVarType=:QVarType, QuoteOrder=:Order WHERE "
+                  "QuoteID=:QuoteID ",
+                  insertResult,
+                  {{"WCID", wc}, {"CEID", ce}, {"QVar", cellKey}, {"QVarName", cellName},
+                   {"Adder", adder}, {"QVarType", 3}});
+        };
+        auto total = [&](bool last) {
+            const QString name = wcKey != -1 ? wcName : wcName + " Total";
+            QVariantMap v{{"WCID", wc}, {"CEID", -1}, {"QVar", wcKey}, {"QVarName", name},
+                          {"QVarValue", QVariant()}, {"QVarType", 4}, {"Adder", false}};
+            if (last)
+                write(wc, -1, wcKey,
+                      "UPDATE Quote SET QuoteSetupID=:SetupID, QuoteVariableName=:QVarName, "
+                      "QuoteAdder=:Adder, QuoteVariableValue=:QVarValue, QuoteVarType=:QVarType, "
+                      "QuoteOrder=:Order WHERE QuoteID=:QuoteID ",
+                      insertResult, v);
+            else
+                write(wc, -1, wcKey,
+                      "UPDATE Quote SET QuoteSetupID=:SetupID, QuoteVariableName=:QVarName, "
+                      "QuoteVariableValue=:QVarValue, QuoteVarType=:QVarType, QuoteOrder=:Order "
+                      "WHERE QuoteID=:QuoteID ",
+                      "INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, "
+                      "QuoteVariableName, QuoteVariableValue, QuoteVarType, QuoteAdder, QuoteOk, "
+                      "QuoteOrder) VALUES (:SetupID, :WCID, :CEID, :QVar, :QVarName, Null, "
+                      ":QVarType, False, False, :Order)",
+                      v);
+        };
+        for (int r = 0; r < rows.size(); ++r) {
+            for (const TVariables &v : std::as_const(m_varList))
+                if (v.WCID == wc && v.CEID == ce && v.VariableType != 2)
+                    write(v.WCID, v.CEID, v.VariableID,
+                          "UPDATE Quote SET QuoteSetupID=:SetupID, QuoteVariableName=:QVarName, "
+                          "QuoteOrder=:Order WHERE QuoteID=:QuoteID ",
+                          "INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, "
+                          "QuoteVariableName, QuoteVariableValue, QuoteVarType, QuoteAdder, "
+                          "QuoteOk, QuoteOrder) VALUES (:SetupID, :WCID, :CEID, :QVar, "
+                          ":QVarName, :VarValue, :QVarType, False, False, :Order)",
+                          {{"WCID", v.WCID}, {"CEID", v.CEID}, {"QVar", v.VariableID},
+                           {"QVarName", TFormulaDecode::StripBrackets(v.Token)},
+                           {"VarValue", QVariant()}, {"QVarType", v.VariableType}});
+            const QVariantList &row = rows[r];
+            adder = row[3].toInt() != 0;
+            if (row[7].isNull()) {
+                cellName = row[6].toString();
+                cellKey = -1;
+            } else {
+                cellName = row[7].toString();
+                cellKey = TFormulaDecode::GetVarInfo(cellName).VariableID;
+            }
+            if (row[8].isNull()) {
+                wcName = row[5].toString();
+                wcKey = -1;
+            } else {
+                wcName = row[8].toString();
+                wcKey = TFormulaDecode::GetVarInfo(wcName).VariableID;
+            }
+            if (r + 1 == rows.size()) {
+                result();
+                total(true);
+                write(-1, -1, -1,
+                      "UPDATE Quote SET QuoteSetupID=:SetupID, QuoteVariableValue=:QVarValue, "
+                      "QuoteAdder=:Adder, QuoteOrder=:Order WHERE QuoteID=:QuoteID ",
+                      insertResult,
+                      {{"WCID", -1}, {"CEID", -1}, {"QVar", -1}, {"QVarName", "Price"},
+                       {"QVarValue", QVariant()}, {"QVarType", 5}, {"Adder", false}});
+                break;
+            }
+            const QVariantList &next = rows[r + 1];
+            if (!(next[1].toInt() == wc && next[2].toInt() == ce)) {
+                result();
+                ce = next[2].toInt();
+            }
+            if (next[1].toInt() != wc) {
+                total(false);
+                wc = next[1].toInt();
+            }
+        }
+        for (const qint32 id : std::as_const(m_existing))
+            db.exec(QStringLiteral("DELETE FROM Quote WHERE QuoteID=:QuoteID"), {{"QuoteID", id}});
+        db.exec(QStringLiteral("COMMIT"));
+    }
+
+    void getVariableList()
+    {
+        m_varList.clear();
+        Sql::Connection reader;
+        for (const QVariantList &r : reader.rows(QString(
+                 "SELECT * FROM QuoteModelSetup LEFT JOIN ModelWC ON ModelSWCID=ModelWCWCID AND "
+                 "ModelWCModelID=ModelSModelID LEFT JOIN WC ON ModelSWCID=WC_ID LEFT JOIN "
+                 "CostElement ON ModelWCCostElement=CostElementID WHERE ModelSModelID="
+                 + QString::number(m_model) + " ORDER BY ModelSWCOrder ASC, ModelWCOrder ASC"))) {
+            // QuoteModelSetup has 4 columns, then ModelWC: ModelWCID, ModelID, WCID, CE, Formula.
+            TFormulaDecode f(r[8].toString());
+            if (!f.CheckSyntax())
+                continue;
+            for (const QString &token : f.GetTokens()) {
+                if (!token.startsWith('[') && !token.startsWith('{'))
+                    continue;
+                const qint32 wc = r[6].toInt();
+                if (std::any_of(m_varList.cbegin(), m_varList.cend(), [&](const TVariables &v) {
+                        return v.WCID == wc && v.Token == token;
+                    }))
+                    continue;
+                const TVarInfo info = TFormulaDecode::GetVarInfo(token);
+                m_varList.append({info.VariableID, info.VariableType, token, r[5].toInt(), wc,
+                                  r[7].toInt()});
+            }
+        }
+    }
+
+private:
+    qint32 isLineExists(qint32 setup, qint32 wc, qint32 ce, qint32 var)
+    {
+        Sql::Connection reader;
+        const QVector<QVariantList> found = reader.rows(
+            "SELECT QuoteID FROM Quote WHERE QuoteSetupID=" + QString::number(setup)
+            + " AND QuoteWCID=" + QString::number(wc) + " AND QuoteCEID=" + QString::number(ce)
+            + " AND QuoteVariable=" + QString::number(var));
+        if (found.isEmpty() || !m_existing.contains(found[0][0].toInt()))
+            return -1;
+        m_existing.removeOne(found[0][0].toInt());
+        return found[0][0].toInt();
+    }
+
+    qint32 m_model;
+    QList<qint32> m_existing;
+    QVector<TVariables> m_varList;
+};
+
+} // namespace
+
+TEST_F(QuoteCreatorTest, AgreesWithTheLineByLineReadingOnRandomModels)
+{
+    std::mt19937 rng(3);
+    auto chance = [&](int percent) { return int(rng() % 100) < percent; };
+    auto pick = [&](const auto &list) { return list.at(int(rng() % list.size())); };
+
+    QVector<qint32> centres, ces, vars;
+    for (int i = 0; i < 4; ++i)
+        centres << centre(QStringLiteral("W%1").arg(i));
+    for (int i = 0; i < 6; ++i)
+        ces << costElement(QStringLiteral("C%1").arg(i));
+    // Rate and manual variables, a second row of an existing name, and type-2 sums, some of
+    // them named like a variable (one in brackets, which the look-up of a name strips).
+    const QStringList names = {"v0", "v1", "v2", "v3", "v0", "s0", "s1", "v2", "s2", "[v3]"};
+    for (int i = 0; i < names.size(); ++i)
+        vars << variable(names[i], i < 5 ? i % 2 : 2);
+    const QStringList tokens = {"[v0]", "[v1]", "[v2]", "[v3]", "[nope]", "{s0}", "{s1}", "{v1}",
+                                "[s2]", "{gone}", "2", "[v0}"};
+    const QStringList ops = {"+", "*", "-", "/"};
+    auto formula = [&]() -> QVariant {
+        if (chance(5))
+            return chance(50) ? QVariant() : QVariant(QString("1+"));
+        QString f = pick(tokens);
+        for (int n = int(rng() % 4); n > 0; --n)
+            f += pick(ops) + pick(tokens);
+        return f;
+    };
+
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const qint32 m = model();
+        // Distinct positions, so both readings see the same order.
+        QVector<qint32> order = centres;
+        std::shuffle(order.begin(), order.end(), rng);
+        const int nCentres = 1 + int(rng() % 4);
+        QVector<QPair<qint32, qint32>> cells;
+        for (int c = 0; c < nCentres; ++c) {
+            addCentre(m, order[c], c + 1);
+            QVector<qint32> ceOrder = ces;
+            std::shuffle(ceOrder.begin(), ceOrder.end(), rng);
+            for (int k = 0, n = int(rng() % 4); k < n; ++k) {
+                cell(m, order[c], ceOrder[k], k + 1, formula(), chance(60));
+                cells << qMakePair(order[c], ceOrder[k]);
+                if (chance(30))
+                    sum(vars[5 + int(rng() % 5)], m, order[c], ceOrder[k]);
+            }
+            if (chance(30))
+                sum(vars[5 + int(rng() % 5)], m, order[c], -1);
+        }
+        const qint32 h = header(m);
+        for (int regen = 0; regen < 4; ++regen) {
+            SCOPED_TRACE(regen);
+            db.reset();
+            const QString mine = Glob.DataBaseDir, theirs = path("literal.db");
+            QFile::remove(theirs);
+            ASSERT_TRUE(QFile::copy(mine, theirs));
+            TQuoteCreator qc;
+            qc.Init(m);
+            const bool wrote = qc.SaveQuoteVariables(h, m);
+            Glob.DataBaseDir = theirs;
+            LiteralGenerator(m).run(h);
+            db = std::make_unique<Sql::Connection>();
+            const auto expected = table();
+            db = std::make_unique<Sql::Connection>(mine);
+            Glob.DataBaseDir = mine;
+            ASSERT_EQ(table(), expected);
+            EXPECT_EQ(wrote, !cells.isEmpty());
+            // Between generations: typed values, lost and doubled lines, model edits.
+            db->exec("UPDATE Quote SET QuoteVariableValue=QuoteID+0.5, QuoteOk=1 WHERE "
+                     "QuoteID % 3 = 0");
+            const auto ids = db->rows("SELECT QuoteID FROM Quote WHERE QuoteSetupID=:h", {{"h", h}});
+            if (chance(40) && !ids.isEmpty())
+                db->exec("DELETE FROM Quote WHERE QuoteID=:id", {{"id", pick(ids)[0]}});
+            if (chance(40) && !ids.isEmpty())
+                db->exec("INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, "
+                         "QuoteVariableName, QuoteVariableValue, QuoteVarType) SELECT "
+                         "QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, 'copy', 9, "
+                         "QuoteVarType FROM Quote WHERE QuoteID=:id",
+                         {{"id", pick(ids)[0]}});
+            if (chance(40) && !cells.isEmpty())
+                db->exec("UPDATE ModelWC SET ModelWCFormula=:f WHERE ModelWCModelID=:m AND "
+                         "ModelWCWCID=:wc AND ModelWCCostElement=:ce",
+                         {{"f", formula()}, {"m", m}, {"wc", cells[0].first},
+                          {"ce", cells[0].second}});
+            if (chance(30) && !cells.isEmpty()) {
+                const auto gone = cells.takeLast();
+                db->exec("DELETE FROM ModelWC WHERE ModelWCModelID=:m AND ModelWCWCID=:wc AND "
+                         "ModelWCCostElement=:ce",
+                         {{"m", m}, {"wc", gone.first}, {"ce", gone.second}});
+            }
+            const auto links = db->rows("SELECT rowid FROM CalcVariable WHERE CalcVarModel=:m",
+                                        {{"m", m}});
+            if (chance(30) && !links.isEmpty())
+                db->exec("DELETE FROM CalcVariable WHERE rowid=:r", {{"r", pick(links)[0]}});
+            if (chance(20))
+                db->exec("UPDATE Variables SET VariableType=1-VariableType WHERE VariableID=:v",
+                         {{"v", vars[int(rng() % 4)]}});
+        }
+    }
 }

@@ -157,6 +157,44 @@ TEST_F(MainWindowTest, CreateDatabaseOnABadFileKeepsTheChoiceAndRaises)
     EXPECT_EQ(read.DataBaseDir, junk);
 }
 
+TEST_F(MainWindowTest, SettingsMenuCommands)
+{
+    const QString first = makeDatabase("first.db");
+    Glob.WriteIni();
+    TWMain w;
+    w.CheckBaseDirs();
+    ASSERT_EQ(w.windowTitle(), "Quorvane - first.db");
+
+    // "Create Database": the new file is current and in the settings at once, the caption
+    // waits for the next check.
+    const QString second = path("second");
+    dlg->answers = {second};
+    w.action("M_CreateDatabase")->trigger();
+    EXPECT_EQ(Glob.DataBaseDir, second);
+    EXPECT_EQ(tableCount(second), 14);
+    EXPECT_EQ(w.windowTitle(), "Quorvane - first.db");
+
+    // A file that is no database: the default error box with SQLite's message, nothing else.
+    const QString junk = path("notes.txt");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(2048, 'n'));
+    f.close();
+    dlg->answers = {junk};
+    w.action("M_CreateDatabase")->trigger();
+    ASSERT_FALSE(dlg->messages().isEmpty());
+    EXPECT_EQ(dlg->messages().last(), "Error: file is not a database");
+
+    // "Open Database" naming a valid file: the check that follows shows it in the caption.
+    whenModalShows("SaveChanges", [&](QWidget *o) {
+        o->findChild<QLineEdit *>("ed_FileName")->setText(first);
+    });
+    w.action("M_OpenDatabase")->trigger();
+    EXPECT_EQ(w.windowTitle(), "Quorvane - first.db");
+    EXPECT_EQ(Glob.DataBaseDir, first);
+    EXPECT_EQ(dlg->questions().size(), 0);
+}
+
 TEST_F(MainWindowTest, CaptionRule)
 {
     const QString file = makeDatabase("x y.db");

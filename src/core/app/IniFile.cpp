@@ -13,7 +13,11 @@ IniFile::IniFile(const QString &fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    QString text = QString::fromUtf8(f.readAll());
+    // Editors that save "UTF-8 with BOM" put one before the first section.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QStringList lines = text.split(QLatin1Char('\n'));
     Section *current = nullptr;
     for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
@@ -29,7 +33,12 @@ IniFile::IniFile(const QString &fileName)
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0 || !current)
             continue;
-        current->entries.append({line.left(eq).trimmed(), unescape(line.mid(eq + 1))});
+        // Blanks around '=' are layout, as in any INI file; a value that needs its own outer
+        // blanks is written between double quotes.
+        QString v = line.mid(eq + 1).trimmed();
+        if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+            v = v.mid(1, v.size() - 2);
+        current->entries.append({line.left(eq).trimmed(), unescape(v)});
     }
 }
 
@@ -71,13 +80,20 @@ void IniFile::save() const
     for (const Section &s : m_sections) {
         out += QLatin1Char('[') + s.name + QStringLiteral("]\n");
         for (const Entry &e : s.entries)
-            out += e.key + QLatin1Char('=') + escape(e.value) + QLatin1Char('\n');
+            out += e.key + QLatin1Char('=') + quoted(escape(e.value)) + QLatin1Char('\n');
         out += QLatin1Char('\n');
     }
     QSaveFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(out.toUtf8()) < 0 || !f.commit())
         throw Sql::Error(QStringLiteral("Unable to write to \"%1\": %2")
                              .arg(m_fileName, f.errorString()));
+}
+
+QString IniFile::quoted(const QString &stored)
+{
+    if (stored != stored.trimmed() || stored.startsWith(QLatin1Char('"')))
+        return QLatin1Char('"') + stored + QLatin1Char('"');
+    return stored;
 }
 
 QString IniFile::escape(const QString &raw)

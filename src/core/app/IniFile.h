@@ -1,7 +1,7 @@
 #pragma once
 // A small INI reader and writer: it keeps sections and keys in file order, so a write puts
-// keys in the order they were set, and it escapes backslashes and line breaks so that any
-// path round-trips. A missing file reads as empty.
+// keys in the order they were set, and it escapes backslashes and line breaks (and quotes a
+// value with outer blanks) so that any path round-trips. A missing file reads as empty.
 
 #include <QString>
 #include <QVector>
@@ -20,6 +20,8 @@ public:
 
     static QString escape(const QString &raw);
     static QString unescape(const QString &stored);
+    // Between double quotes when the text has outer blanks or begins with a quote itself.
+    static QString quoted(const QString &stored);
 
 private:
     struct Entry

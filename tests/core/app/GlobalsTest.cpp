@@ -30,6 +30,9 @@ TEST_F(GlobalsTest, WriteCreatesFolderKeepsKeyOrderAndRoundTripsAnyPath)
         QStringLiteral("C:\\data\\x.db"),
         QStringLiteral("line\nbreak\\n"),
         QStringLiteral(" leading and trailing "),
+        QStringLiteral("\"starts and ends with quotes\""),
+        QStringLiteral("\t/tab first"),
+        QStringLiteral("\""),
     };
     for (const QString &p : paths) {
         Glob.DataBaseDir = p;
@@ -46,6 +49,21 @@ TEST_F(GlobalsTest, WriteCreatesFolderKeepsKeyOrderAndRoundTripsAnyPath)
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.startsWith(QLatin1String("[Locations]\nDataBaseDir=")));
     EXPECT_LT(text.indexOf(QLatin1String("DataBaseDir=")), text.indexOf(QLatin1String("QuoteDir=")));
+}
+
+TEST_F(GlobalsTest, HandWrittenSettingsFileReadsAsMeant)
+{
+    // Saved by an editor with a byte-order mark and Windows line ends, blanks around '=', a
+    // quoted value, and the keys in another letter case.
+    QDir().mkpath(Glob.AppConfigDir);
+    QFile f(Glob.iniFileName());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF; my settings\r\n[Locations]\r\ndatabasedir = /data/my quotes.db \r\n"
+            "QuoteDir = \"  /q  \"\r\n");
+    f.close();
+    Glob.ReadIni();
+    EXPECT_EQ(Glob.DataBaseDir, QStringLiteral("/data/my quotes.db"));
+    EXPECT_EQ(Glob.QuoteDir, QStringLiteral("  /q  "));
 }
 
 TEST_F(GlobalsTest, UncreatableSettingsFolderRaises)

@@ -28,7 +28,11 @@ Connection::Connection(const QString &fileName, Mode mode)
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
     if (mode == Mode::CreateIfMissing)
         flags |= SQLITE_OPEN_CREATE;
-    const QByteArray path = fileName.toUtf8();
+    QByteArray path = fileName.toUtf8();
+    // This SQLite reads a name that begins with "file:" as a URI ("?mode=memory", "%20", ...),
+    // which is not the file that the database check found. Said as a path, it is that file.
+    if (path.startsWith("file:"))
+        path.prepend("./");
     const int rc = sqlite3_open_v2(path.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))

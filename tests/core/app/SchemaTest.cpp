@@ -2,6 +2,7 @@
 #include "app/Sql.h"
 #include "support/TempEnv.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -134,4 +135,21 @@ TEST_F(SchemaTest, TransactionRollsBackUnlessCommitted)
         EXPECT_TRUE(e.message().contains(QLatin1String("no such table"))) << e.what();
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM WC")).toInt(), 0);
+}
+
+TEST_F(SchemaTest, ANameThatLooksLikeAUriIsThatFile)
+{
+    // A path typed by hand is relative to the working folder and is opened as written.
+    struct InFolder
+    {
+        QString saved = QDir::currentPath();
+        explicit InFolder(const QString &dir) { QDir::setCurrent(dir); }
+        ~InFolder() { QDir::setCurrent(saved); }
+    } inFolder(m_dir.path());
+    const QString name = QStringLiteral("file:odd name.db?mode=memory");
+    EXPECT_EQ(Schema::createMissingTables(name).size(), 14);
+    EXPECT_TRUE(QFile::exists(path(name)));
+    Sql::Connection db(name);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM VariableType")).toInt(), 2);
+    EXPECT_THROW(Sql::Connection{QStringLiteral("file:missing.db")}, Sql::Error);
 }

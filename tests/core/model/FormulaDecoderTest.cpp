@@ -76,6 +76,8 @@ const EngineCase kCases[] = {
     {"neg(8)^(1/3)", "neg|(|8|)|^|(|1|/|3|)", "8|neg|1|3|/|^", true, std::nullopt},
     {"1e308*10", "1e308|*|10", "1e308|10|*", true, std::nullopt},
     {"1e3", "1e3", "1e3", true, 1000},
+    {"1e400", "1e400", "1e400", true, std::nullopt}, // an operand beyond the double range
+    {"1/1e300/1e300", "1|/|1e300|/|1e300", "1|1e300|/|1e300|/", true, 0}, // underflow is 0
     // Non-ASCII characters are glue: they stay in the number's token and spoil its conversion.
     {"2\xc2\xa0*3", "2\xc2\xa0|*|3", "2\xc2\xa0|3|*", true, std::nullopt},
     {"1e\xe2\x88\x92" "3*2", "1e\xe2\x88\x92" "3|*|2", "1e\xe2\x88\x92" "3|2|*", true, std::nullopt},

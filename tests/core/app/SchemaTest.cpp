@@ -153,3 +153,28 @@ TEST_F(SchemaTest, ANameThatLooksLikeAUriIsThatFile)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM VariableType")).toInt(), 2);
     EXPECT_THROW(Sql::Connection{QStringLiteral("file:missing.db")}, Sql::Error);
 }
+
+TEST_F(SchemaTest, AStatementThatFailsWhileRunningIsAnErrorAndUndoesItsTransaction)
+{
+    // Prepared fine, refused only when it runs: a write that fails must not pass as done.
+    makeDatabase();
+    Sql::Connection db;
+    db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON WC "
+                           "BEGIN SELECT RAISE(ABORT, 'refused while running'); END"));
+    const QString insertWC = QStringLiteral("INSERT INTO WC (WC_Name) VALUES (:n)");
+    const QVariantMap params{{QStringLiteral("n"), QStringLiteral("A")}};
+    try {
+        Sql::Transaction tr(db);
+        db.exec(QStringLiteral("INSERT INTO CostElement (CostElementName) VALUES (:n)"), params);
+        Sql::Statement st = db.prepare(insertWC);
+        st.bindAll(params);
+        st.run();
+        tr.commit();
+        FAIL() << "expected an error";
+    } catch (const Sql::Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("refused while running"));
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM CostElement")).toInt(), 0);
+    EXPECT_THROW(db.exec(insertWC, params), Sql::Error);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM WC")).toInt(), 0);
+}

@@ -23,6 +23,12 @@ namespace {
 class MainWindowTest : public TempEnvTest
 {
 protected:
+    // Tests catch the pages opened in a list of their own; none may outlive its test.
+    void TearDown() override
+    {
+        Help::setOpener([](const QUrl &) {});
+        TempEnvTest::TearDown();
+    }
     // Presses a button of the modal window that the next event-loop turn shows.
     static void whenModalShows(const QString &button, std::function<void(QWidget *)> before = {})
     {
@@ -266,6 +272,17 @@ TEST_F(MainWindowTest, F1ShowsThePageOfTheFocusedControlOrItsNearestAncestor)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].fileName(), "Group.html");
     EXPECT_EQ(opened[0].fragment(), "g");
+
+    // The main window, with nothing in it that takes the focus, shows its own page.
+    makeDatabase();
+    Glob.WriteIni();
+    TWMain w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTest::keyClick(&w, Qt::Key_F1);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1].fileName(), "MainPage.html");
+    EXPECT_TRUE(opened[1].fragment().isEmpty());
 }
 
 TEST_F(MainWindowTest, AboutShowsTheBuildVersion)

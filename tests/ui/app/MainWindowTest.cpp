@@ -201,6 +201,28 @@ TEST_F(MainWindowTest, SettingsMenuCommands)
     EXPECT_EQ(dlg->questions().size(), 0);
 }
 
+TEST_F(MainWindowTest, EachQuoteCalculationOpensAFurtherModelessEditor)
+{
+    makeDatabase();
+    TWMain w;
+    const auto editors = [] {
+        QWidgetList out;
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->objectName() == "FormulaWindow" && t->isVisible())
+                out << t;
+        return out;
+    };
+    for (int i = 0; i < 3; ++i)
+        w.action("M_CalcData")->trigger();
+    const QWidgetList opened = editors();
+    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (QWidget *e : opened)
+        e->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editors().isEmpty());
+}
+
 TEST_F(MainWindowTest, CaptionRule)
 {
     const QString file = makeDatabase("x y.db");

@@ -334,6 +334,18 @@ double evaluateItems(const Items &rpn, TextOf textOf, qint32 &ErrorFlag)
     return 0;
 }
 
+// Tokenises the engine's formula into its Tokens and gives the postfix list, with the trace
+// lines every conversion writes.
+void formulaRpn(TFormulaDecode &d, Items &rpn)
+{
+    traceNewCalc();
+    Items tokens;
+    tokenize(d.Formula, tokens);
+    d.Tokens = toStrings(d.Formula, tokens);
+    toRpn(tokens, rpn);
+    traceRpn(d.Formula, d.Formula, rpn);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -358,23 +370,15 @@ TStringArray TFormulaDecode::GetTokens()
 
 TStringArray TFormulaDecode::ConvertToRpn()
 {
-    traceNewCalc();
-    Items tokens, rpn;
-    tokenize(Formula, tokens);
-    Tokens = toStrings(Formula, tokens);
-    toRpn(tokens, rpn);
-    traceRpn(Formula, Formula, rpn);
+    Items rpn;
+    formulaRpn(*this, rpn);
     return toStrings(Formula, rpn);
 }
 
 bool TFormulaDecode::CheckSyntax()
 {
-    traceNewCalc();
-    Items tokens, rpn;
-    tokenize(Formula, tokens);
-    Tokens = toStrings(Formula, tokens);
-    toRpn(tokens, rpn);
-    traceRpn(Formula, Formula, rpn);
+    Items rpn;
+    formulaRpn(*this, rpn);
     return checkShape(rpn);
 }
 
@@ -397,12 +401,8 @@ TStringArray TFormulaDecode::BracketTokens(const QString &formula, bool &SyntaxO
 
 double TFormulaDecode::Evaluate(qint32 &ErrorFlag)
 {
-    traceNewCalc();
-    Items tokens, rpn;
-    tokenize(Formula, tokens);
-    Tokens = toStrings(Formula, tokens);
-    toRpn(tokens, rpn);
-    traceRpn(Formula, Formula, rpn);
+    Items rpn;
+    formulaRpn(*this, rpn);
     const QStringView text(Formula);
     return evaluateItems(
         rpn, [text](const Item &t) { return text.mid(t.pos, t.len); }, ErrorFlag);

@@ -568,30 +568,31 @@ void TFormulaWindow::checkVarsClick()
 
 void TFormulaWindow::GetSumCenter()
 {
-    const NamedSums::Sum sum = NamedSums::load(ModelID, WCID, NamedSums::WholeCentre);
-    SumCenter->setText(sum.name);
-    SumCenterDescription->setText(sum.description);
-    // Pasted brackets put back the name shown for this place (empty when it has none), never
-    // one typed or loaded for another place, and never an empty box over an existing sum,
-    // which would delete the sum when the editing ends.
-    SumCenter->setLastAccepted(sum.name);
-    SumCenterID = sum.id;
-    SumCenterDescription->setEnabled(sum.id != -1);
+    showSum(NamedSums::load(ModelID, WCID, NamedSums::WholeCentre), SumCenter,
+            SumCenterDescription, SumCenterID);
 }
 
 void TFormulaWindow::GetSumElement()
 {
-    const NamedSums::Sum sum = NamedSums::load(ModelID, WCID, CEID);
     DebugLog(QStringLiteral("SELECT * FROM CalcVariable LEFT JOIN Variables ON CalcVarVarID=VariableID "
                             "WHERE CalcVarModel=%1 AND CalcVarWC=%2 AND CalcVarCE=%3")
                  .arg(ModelID)
                  .arg(WCID)
                  .arg(CEID));
-    SumElement->setText(sum.name);
-    SumElementDescription->setText(sum.description);
-    SumElement->setLastAccepted(sum.name);
-    SumElementID = sum.id;
-    SumElementDescription->setEnabled(sum.id != -1);
+    showSum(NamedSums::load(ModelID, WCID, CEID), SumElement, SumElementDescription, SumElementID);
+}
+
+void TFormulaWindow::showSum(const NamedSums::Sum &sum, BracketFreeEdit *name,
+                             QLineEdit *description, qint32 &id)
+{
+    name->setText(sum.name);
+    description->setText(sum.description);
+    // Pasted brackets put back the name shown for this place (empty when it has none), never
+    // one typed or loaded for another place, and never an empty box over an existing sum,
+    // which would delete the sum when the editing ends.
+    name->setLastAccepted(sum.name);
+    id = sum.id;
+    description->setEnabled(sum.id != -1);
 }
 
 void TFormulaWindow::FillUpSums()

@@ -7,6 +7,7 @@
 // of any of the three lists, before "Check Model" and on "Check Variables".
 
 #include "model/FormulaDecoder.h"
+#include "model/NamedSums.h"
 
 #include <QWidget>
 #include <functional>
@@ -82,6 +83,8 @@ private:
     // Named sums.
     void GetSumCenter();
     void GetSumElement();
+    void showSum(const NamedSums::Sum &sum, BracketFreeEdit *name, QLineEdit *description,
+                 qint32 &id);
     void FillUpSums();
     void SaveSumCenter();
     void SaveSumElement();

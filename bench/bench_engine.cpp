@@ -4,12 +4,12 @@
 // statement in one transaction. Beside Evaluate runs the same postfix lists evaluated with
 // plain doubles (no rounding through 15 digits), the cost its text semantics are compared to.
 
-#include "app/Globals.h"
-#include "app/Schema.h"
-#include "app/Sql.h"
-#include "common/Numbers.h"
-#include "model/FormulaDecoder.h"
-#include "model/buildquote.h"
+#include "core/app/Globals.h"
+#include "core/app/Schema.h"
+#include "core/app/Sql.h"
+#include "core/common/Numbers.h"
+#include "core/model/FormulaDecoder.h"
+#include "core/model/buildquote.h"
 
 #include <QFile>
 #include <QLocale>

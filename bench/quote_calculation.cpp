@@ -1,11 +1,11 @@
 // Loading and calculating a large quote, and exporting its sheet, on a synthetic database:
 // `centres` centres of 20 cells each, every cell "[Hours]*[Rate]+[Extra]" with one manual and
 // two rate lines per centre.
-#include "app/Globals.h"
-#include "app/Schema.h"
-#include "app/Sql.h"
-#include "quotes/QuoteCalculation.h"
-#include "sheet/WorkbookWriter.h"
+#include "core/app/Globals.h"
+#include "core/app/Schema.h"
+#include "core/app/Sql.h"
+#include "core/quotes/QuoteCalculation.h"
+#include "core/sheet/WorkbookWriter.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // One QApplication for every test, offscreen unless a display is asked for, with the locale
 // chosen on the command line: --locale=point (C) or --locale=comma (German).
 
-#include "common/Application.h"
+#include "ui/common/Application.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QLocale>

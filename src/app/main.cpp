@@ -1,6 +1,6 @@
-#include "app/Globals.h"
-#include "app/MainWindow.h"
-#include "common/Application.h"
+#include "core/app/Globals.h"
+#include "ui/app/MainWindow.h"
+#include "ui/common/Application.h"
 
 int main(int argc, char **argv)
 {

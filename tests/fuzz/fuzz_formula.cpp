@@ -2,7 +2,7 @@
 // decimal-point and a decimal-comma locale. Beyond "no crash, hang, leak or bad access" it
 // checks the engine's own invariants, so a wrong answer aborts like a crash would.
 
-#include "model/FormulaDecoder.h"
+#include "core/model/FormulaDecoder.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "support/QuoteFixture.h"
 
-#include "app/Sql.h"
+#include "core/app/Sql.h"
 
 namespace QuoteFixture {
 

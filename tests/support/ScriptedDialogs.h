@@ -3,7 +3,7 @@
 // what was asked. Install with ScriptedDialogs::install(); the previous implementation is
 // restored when the returned guard goes.
 
-#include "common/Dialogs.h"
+#include "ui/common/Dialogs.h"
 
 #include <QStringList>
 #include <QVector>

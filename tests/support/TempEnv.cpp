@@ -1,6 +1,6 @@
 #include "support/TempEnv.h"
 
-#include "app/Schema.h"
+#include "core/app/Schema.h"
 
 void TempEnvTest::SetUp()
 {

@@ -2,7 +2,7 @@
 // A temporary folder per test, holding the database and the settings file, with Glob pointed
 // at them and restored afterwards.
 
-#include "app/Globals.h"
+#include "core/app/Globals.h"
 #include "support/QtPrinters.h"
 
 #include <QTemporaryDir>

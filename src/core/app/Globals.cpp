@@ -1,7 +1,7 @@
-#include "app/Globals.h"
+#include "core/app/Globals.h"
 
-#include "app/IniFile.h"
-#include "app/Sql.h"
+#include "core/app/IniFile.h"
+#include "core/app/Sql.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
-#include "app/IniFile.h"
+#include "core/app/IniFile.h"
 
-#include "app/Sql.h"
+#include "core/app/Sql.h"
 
 #include <QDir>
 #include <QFile>

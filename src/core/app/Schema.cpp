@@ -1,6 +1,6 @@
-#include "app/Schema.h"
+#include "core/app/Schema.h"
 
-#include "app/Sql.h"
+#include "core/app/Sql.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "app/Sql.h"
+#include "core/app/Sql.h"
 
-#include "app/Globals.h"
+#include "core/app/Globals.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
-#include "model/CellFormula.h"
+#include "core/model/CellFormula.h"
 
-#include "app/Sql.h"
+#include "core/app/Sql.h"
 
 namespace CellFormula {
 

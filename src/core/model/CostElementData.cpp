@@ -1,7 +1,7 @@
-#include "model/CostElementData.h"
+#include "core/model/CostElementData.h"
 
-#include "app/Sql.h"
-#include "model/NamedRows.h"
+#include "core/app/Sql.h"
+#include "core/model/NamedRows.h"
 
 namespace CostElements {
 

@@ -1,8 +1,8 @@
-#include "model/FormulaDecoder.h"
+#include "core/model/FormulaDecoder.h"
 
-#include "app/Globals.h"
-#include "app/Sql.h"
-#include "common/Numbers.h"
+#include "core/app/Globals.h"
+#include "core/app/Sql.h"
+#include "core/common/Numbers.h"
 
 #include <QVarLengthArray>
 #include <cmath>

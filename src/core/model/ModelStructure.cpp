@@ -1,6 +1,6 @@
-#include "model/ModelStructure.h"
+#include "core/model/ModelStructure.h"
 
-#include "app/Sql.h"
+#include "core/app/Sql.h"
 
 namespace ModelStructure {
 

@@ -1,6 +1,6 @@
-#include "model/NamedRows.h"
+#include "core/model/NamedRows.h"
 
-#include "app/Sql.h"
+#include "core/app/Sql.h"
 
 namespace NamedRows {
 

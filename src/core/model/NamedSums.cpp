@@ -1,7 +1,7 @@
-#include "model/NamedSums.h"
+#include "core/model/NamedSums.h"
 
-#include "app/Globals.h"
-#include "app/Sql.h"
+#include "core/app/Globals.h"
+#include "core/app/Sql.h"
 
 namespace NamedSums {
 

@@ -1,7 +1,7 @@
-#include "model/QuoteModelData.h"
+#include "core/model/QuoteModelData.h"
 
-#include "app/Sql.h"
-#include "model/NamedRows.h"
+#include "core/app/Sql.h"
+#include "core/model/NamedRows.h"
 
 #include <QVariant>
 

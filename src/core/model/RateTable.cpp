@@ -1,7 +1,7 @@
-#include "model/RateTable.h"
+#include "core/model/RateTable.h"
 
-#include "app/Globals.h"
-#include "app/Sql.h"
+#include "core/app/Globals.h"
+#include "core/app/Sql.h"
 
 namespace RateTable {
 

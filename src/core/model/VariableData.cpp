@@ -1,8 +1,8 @@
-#include "model/VariableData.h"
+#include "core/model/VariableData.h"
 
-#include "app/Sql.h"
-#include "common/Numbers.h"
-#include "model/NamedRows.h"
+#include "core/app/Sql.h"
+#include "core/common/Numbers.h"
+#include "core/model/NamedRows.h"
 
 #include <QVariant>
 

@@ -1,4 +1,4 @@
-#include "model/WorkCenterData.h"
+#include "core/model/WorkCenterData.h"
 
 namespace WorkCenters {
 

@@ -1,6 +1,6 @@
-#include "model/buildquote.h"
+#include "core/model/buildquote.h"
 
-#include "app/Sql.h"
+#include "core/app/Sql.h"
 
 #include <algorithm>
 

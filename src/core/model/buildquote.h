@@ -13,8 +13,8 @@
 // writing nothing, when the model yields no cell or setupId is -1. Pass the same model to Init
 // and SaveQuoteVariables. Everything reads Glob.DataBaseDir afresh; nothing is cached.
 
-#include "app/Globals.h"
-#include "model/FormulaDecoder.h"
+#include "core/app/Globals.h"
+#include "core/model/FormulaDecoder.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "quotes/PackageData.h"
+#include "core/quotes/PackageData.h"
 
 namespace Packages {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Packages (table Package): the name test and the in-use test of their editor.
 
-#include "model/NamedRows.h"
+#include "core/model/NamedRows.h"
 
 namespace Packages {
 

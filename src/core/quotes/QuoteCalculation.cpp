@@ -1,9 +1,9 @@
-#include "quotes/QuoteCalculation.h"
+#include "core/quotes/QuoteCalculation.h"
 
-#include "app/Globals.h"
-#include "app/Sql.h"
-#include "common/Numbers.h"
-#include "model/FormulaDecoder.h"
+#include "core/app/Globals.h"
+#include "core/app/Sql.h"
+#include "core/common/Numbers.h"
+#include "core/model/FormulaDecoder.h"
 
 using SheetFmt::HAlign;
 using SheetFmt::VAlign;

@@ -14,7 +14,7 @@
 // Loading writes into the sheet without clearing it: a window that reloads first cuts the
 // sheet back to its title row (Sheet::setRowCount(1)).
 
-#include "sheet/Sheet.h"
+#include "core/sheet/Sheet.h"
 
 #include <QString>
 #include <QVector>

@@ -1,6 +1,6 @@
-#include "sheet/WorkbookWriter.h"
+#include "core/sheet/WorkbookWriter.h"
 
-#include "sheet/Sheet.h"
+#include "core/sheet/Sheet.h"
 
 #include <QFile>
 #include <map>

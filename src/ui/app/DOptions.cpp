@@ -1,9 +1,9 @@
-#include "app/DOptions.h"
+#include "ui/app/DOptions.h"
 
-#include "app/Globals.h"
-#include "common/Dialogs.h"
-#include "common/ErrorGuard.h"
-#include "common/Help.h"
+#include "core/app/Globals.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/common/Help.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 // Main-menu handlers of the base-data editors and the packages editor.
-#include "app/MainWindow.h"
-#include "model/CostElementSetup.h"
-#include "model/QuoteModelForm.h"
-#include "model/WorkCenters.h"
-#include "model/variablelist.h"
-#include "quotes/Packages.h"
+#include "ui/app/MainWindow.h"
+#include "ui/model/CostElementSetup.h"
+#include "ui/model/QuoteModelForm.h"
+#include "ui/model/WorkCenters.h"
+#include "ui/model/variablelist.h"
+#include "ui/quotes/Packages.h"
 
 QStringList TWMain::unbuiltBaseDataItems()
 {

@@ -1,9 +1,9 @@
 // Main-menu handlers of the model-building windows.
-#include "app/MainWindow.h"
+#include "ui/app/MainWindow.h"
 
-#include "model/QMSetup.h"
-#include "model/Wformulas.h"
-#include "model/ratetables.h"
+#include "ui/model/QMSetup.h"
+#include "ui/model/Wformulas.h"
+#include "ui/model/ratetables.h"
 
 QStringList TWMain::unbuiltModelItems()
 {

@@ -1,9 +1,9 @@
 // Main-menu handlers of the quote windows.
-#include "app/MainWindow.h"
-#include "common/ErrorGuard.h"
-#include "quotes/editquote.h"
-#include "quotes/makequote.h"
-#include "quotes/selectquote.h"
+#include "ui/app/MainWindow.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/quotes/editquote.h"
+#include "ui/quotes/makequote.h"
+#include "ui/quotes/selectquote.h"
 
 QStringList TWMain::unbuiltQuoteItems()
 {

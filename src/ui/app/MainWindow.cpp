@@ -1,13 +1,13 @@
-#include "app/MainWindow.h"
+#include "ui/app/MainWindow.h"
 
-#include "app/DOptions.h"
-#include "app/Globals.h"
-#include "app/Schema.h"
-#include "app/about.h"
-#include "common/Dialogs.h"
-#include "common/ErrorGuard.h"
-#include "common/Help.h"
-#include "common/Pictures.h"
+#include "ui/app/DOptions.h"
+#include "core/app/Globals.h"
+#include "core/app/Schema.h"
+#include "ui/app/about.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/common/Help.h"
+#include "ui/common/Pictures.h"
 
 #include <QApplication>
 #include <QCloseEvent>

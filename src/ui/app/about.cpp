@@ -1,7 +1,7 @@
-#include "app/about.h"
+#include "ui/app/about.h"
 
-#include "common/Help.h"
-#include "common/Pictures.h"
+#include "ui/common/Help.h"
+#include "ui/common/Pictures.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
-#include "common/Application.h"
+#include "ui/common/Application.h"
 
-#include "common/DatabasePin.h"
-#include "common/ErrorGuard.h"
-#include "common/Help.h"
-#include "common/Widgets.h"
+#include "ui/common/DatabasePin.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/common/Help.h"
+#include "ui/common/Widgets.h"
 
 QuorvaneApplication::QuorvaneApplication(int &argc, char **argv)
     : QApplication(argc, argv)

@@ -1,4 +1,4 @@
-#include "common/BracketFreeEdit.h"
+#include "ui/common/BracketFreeEdit.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "common/CalendarDateEdit.h"
+#include "ui/common/CalendarDateEdit.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

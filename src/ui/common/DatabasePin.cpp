@@ -1,6 +1,6 @@
-#include "common/DatabasePin.h"
+#include "ui/common/DatabasePin.h"
 
-#include "app/Globals.h"
+#include "core/app/Globals.h"
 
 #include <QHash>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "common/ErrorGuard.h"
+#include "ui/common/ErrorGuard.h"
 
-#include "app/Sql.h"
-#include "common/Dialogs.h"
+#include "core/app/Sql.h"
+#include "ui/common/Dialogs.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "common/Help.h"
+#include "ui/common/Help.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "common/HintDelay.h"
+#include "ui/common/HintDelay.h"
 
 #include <QApplication>
 #include <QProxyStyle>

@@ -1,9 +1,9 @@
-#include "common/ListWindow.h"
+#include "ui/common/ListWindow.h"
 
-#include "common/Widgets.h"
+#include "ui/common/Widgets.h"
 
-#include "common/Dialogs.h"
-#include "common/ErrorGuard.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/ErrorGuard.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -16,7 +16,7 @@
 // Every write goes through writeAndReset(): whatever happens the list is read again (so an
 // error never leaves it empty or stale), and only a write that succeeded clears the inputs.
 
-#include "common/QueryModel.h"
+#include "ui/common/QueryModel.h"
 
 #include <QDialog>
 #include <QTableView>

@@ -1,6 +1,6 @@
-#include "common/LookupCombo.h"
+#include "ui/common/LookupCombo.h"
 
-#include "app/Sql.h"
+#include "core/app/Sql.h"
 
 #include <QKeyEvent>
 #include <QSignalBlocker>

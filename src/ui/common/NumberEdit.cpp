@@ -1,6 +1,6 @@
-#include "common/NumberEdit.h"
+#include "ui/common/NumberEdit.h"
 
-#include "common/Numbers.h"
+#include "core/common/Numbers.h"
 
 #include <QKeyEvent>
 #include <QSignalBlocker>

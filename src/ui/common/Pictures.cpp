@@ -1,4 +1,4 @@
-#include "common/Pictures.h"
+#include "ui/common/Pictures.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "common/QueryModel.h"
+#include "ui/common/QueryModel.h"
 
-#include "app/Sql.h"
-#include "common/Numbers.h"
+#include "core/app/Sql.h"
+#include "core/common/Numbers.h"
 
 QueryModel::QueryModel(QObject *parent)
     : QAbstractTableModel(parent)

@@ -1,6 +1,6 @@
-#include "common/SheetView.h"
+#include "ui/common/SheetView.h"
 
-#include "common/Numbers.h"
+#include "core/common/Numbers.h"
 
 #include <QApplication>
 #include <QFontMetrics>

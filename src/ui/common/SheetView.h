@@ -3,7 +3,7 @@
 // header, merged ranges become spans, and the window decides through three hooks which cells
 // get an editor, what a finished entry does and what hint a cell shows.
 
-#include "sheet/Sheet.h"
+#include "core/sheet/Sheet.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>

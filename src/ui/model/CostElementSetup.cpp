@@ -1,9 +1,9 @@
-#include "model/CostElementSetup.h"
+#include "ui/model/CostElementSetup.h"
 
-#include "common/ErrorGuard.h"
-#include "common/Help.h"
-#include "common/Pictures.h"
-#include "model/CostElementData.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/common/Help.h"
+#include "ui/common/Pictures.h"
+#include "core/model/CostElementData.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

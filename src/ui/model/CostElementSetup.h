@@ -2,7 +2,7 @@
 // "Cost Elements": the list window over table CostElement, with the explicit order that the
 // two move buttons change. "Delete Selected" acts on the current row.
 
-#include "common/ListWindow.h"
+#include "ui/common/ListWindow.h"
 
 class QToolButton;
 

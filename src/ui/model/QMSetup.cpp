@@ -1,16 +1,16 @@
-#include "model/QMSetup.h"
+#include "ui/model/QMSetup.h"
 
-#include "app/Globals.h"
-#include "app/Sql.h"
-#include "common/Dialogs.h"
-#include "common/ErrorGuard.h"
-#include "common/Help.h"
-#include "common/LookupCombo.h"
-#include "common/Pictures.h"
-#include "model/ModelStructure.h"
-#include "model/StructureTreeView.h"
-#include "model/buildquote.h"
-#include "common/Widgets.h"
+#include "core/app/Globals.h"
+#include "core/app/Sql.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/common/Help.h"
+#include "ui/common/LookupCombo.h"
+#include "ui/common/Pictures.h"
+#include "core/model/ModelStructure.h"
+#include "ui/model/StructureTreeView.h"
+#include "core/model/buildquote.h"
+#include "ui/common/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

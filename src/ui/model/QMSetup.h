@@ -2,7 +2,7 @@
 // "Quote Model Setup": the ordered centres of a quote model and the ordered cells under each,
 // shown as a tree, with inserts from the two lists, moves and deletes.
 
-#include "model/StructureTree.h"
+#include "core/model/StructureTree.h"
 
 #include <QDialog>
 

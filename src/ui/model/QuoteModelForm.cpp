@@ -1,9 +1,9 @@
-#include "model/QuoteModelForm.h"
+#include "ui/model/QuoteModelForm.h"
 
-#include "common/Dialogs.h"
-#include "common/Help.h"
-#include "common/Numbers.h"
-#include "model/QuoteModelData.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/Help.h"
+#include "core/common/Numbers.h"
+#include "core/model/QuoteModelData.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

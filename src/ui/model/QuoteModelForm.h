@@ -3,7 +3,7 @@
 // versions, a currency from the fixed list is required, and the current row's description is
 // shown under the grid.
 
-#include "common/ListWindow.h"
+#include "ui/common/ListWindow.h"
 
 class QComboBox;
 class QPlainTextEdit;

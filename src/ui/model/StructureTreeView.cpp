@@ -1,4 +1,4 @@
-#include "model/StructureTreeView.h"
+#include "ui/model/StructureTreeView.h"
 
 #include <QSignalBlocker>
 #include <QTreeWidget>

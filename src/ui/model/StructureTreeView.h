@@ -2,7 +2,7 @@
 // Shows walked structure nodes in a tree widget: a root item, centre items under it and cell
 // items under their centre, all expanded. Used by the structure editor and the check tree.
 
-#include "model/StructureTree.h"
+#include "core/model/StructureTree.h"
 
 #include <QVector>
 

@@ -6,8 +6,8 @@
 // centre and cell. There is no save button: a pending change is written at the next close-up
 // of any of the three lists, before "Check Model" and on "Check Variables".
 
-#include "model/FormulaDecoder.h"
-#include "model/NamedSums.h"
+#include "core/model/FormulaDecoder.h"
+#include "core/model/NamedSums.h"
 
 #include <QWidget>
 #include <functional>

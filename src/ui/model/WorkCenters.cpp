@@ -1,8 +1,8 @@
-#include "model/WorkCenters.h"
+#include "ui/model/WorkCenters.h"
 
-#include "common/Help.h"
-#include "model/NamedRows.h"
-#include "model/WorkCenterData.h"
+#include "ui/common/Help.h"
+#include "core/model/NamedRows.h"
+#include "core/model/WorkCenterData.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
 #pragma once
 // "Calculation Centers": the plain list window over table WC.
 
-#include "common/ListWindow.h"
+#include "ui/common/ListWindow.h"
 
 class TWorkCenterForm : public ListWindow
 {

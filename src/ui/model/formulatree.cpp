@@ -1,9 +1,9 @@
-#include "model/formulatree.h"
+#include "ui/model/formulatree.h"
 
-#include "common/ErrorGuard.h"
-#include "common/Help.h"
-#include "common/Pictures.h"
-#include "common/Widgets.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/common/Help.h"
+#include "ui/common/Pictures.h"
+#include "ui/common/Widgets.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 // (its formula passes) or a red cross. A double click on a cell's text closes the window with
 // Accepted and the cell's positions.
 
-#include "model/StructureTree.h"
-#include "model/StructureTreeView.h"
+#include "core/model/StructureTree.h"
+#include "ui/model/StructureTreeView.h"
 
 #include <QDialog>
 #include <QTreeWidget>

@@ -1,11 +1,11 @@
-#include "model/ratetables.h"
+#include "ui/model/ratetables.h"
 
-#include "common/CalendarDateEdit.h"
-#include "common/ErrorGuard.h"
-#include "common/Help.h"
-#include "common/NumberEdit.h"
-#include "common/Numbers.h"
-#include "common/Widgets.h"
+#include "ui/common/CalendarDateEdit.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/common/Help.h"
+#include "ui/common/NumberEdit.h"
+#include "core/common/Numbers.h"
+#include "ui/common/Widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // "Rate Table Data": every rate-table variable with the value valid on a chosen date, and the
 // setting of a value from that date on.
 
-#include "model/RateTable.h"
+#include "core/model/RateTable.h"
 
 #include <QDialog>
 

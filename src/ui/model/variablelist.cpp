@@ -1,9 +1,9 @@
-#include "model/variablelist.h"
+#include "ui/model/variablelist.h"
 
-#include "common/BracketFreeEdit.h"
-#include "common/Dialogs.h"
-#include "common/Help.h"
-#include "model/VariableData.h"
+#include "ui/common/BracketFreeEdit.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/Help.h"
+#include "core/model/VariableData.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // "Variables": the list window over the rate-table and manual variables, with the type combo
 // and the guard that keeps brackets out of names.
 
-#include "common/ListWindow.h"
+#include "ui/common/ListWindow.h"
 
 #include <QVariant>
 

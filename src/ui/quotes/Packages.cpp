@@ -1,8 +1,8 @@
-#include "quotes/Packages.h"
+#include "ui/quotes/Packages.h"
 
-#include "common/Help.h"
-#include "model/NamedRows.h"
-#include "quotes/PackageData.h"
+#include "ui/common/Help.h"
+#include "core/model/NamedRows.h"
+#include "core/quotes/PackageData.h"
 
 #include <QLineEdit>
 

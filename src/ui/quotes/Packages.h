@@ -2,7 +2,7 @@
 // "Packages": the list window over table Package. Opened from the main menu and from the quote
 // header window's "New Package" button; construct it and exec() it.
 
-#include "common/ListWindow.h"
+#include "ui/common/ListWindow.h"
 
 class TPackageForm : public ListWindow
 {

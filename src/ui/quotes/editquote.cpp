@@ -1,13 +1,13 @@
-#include "quotes/editquote.h"
+#include "ui/quotes/editquote.h"
 
-#include "app/Sql.h"
-#include "common/Dialogs.h"
-#include "common/ErrorGuard.h"
-#include "common/Help.h"
-#include "common/Numbers.h"
-#include "common/SheetView.h"
-#include "common/Widgets.h"
-#include "sheet/WorkbookWriter.h"
+#include "core/app/Sql.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/common/Help.h"
+#include "core/common/Numbers.h"
+#include "ui/common/SheetView.h"
+#include "ui/common/Widgets.h"
+#include "core/sheet/WorkbookWriter.h"
 
 #include <QEvent>
 #include <QGuiApplication>

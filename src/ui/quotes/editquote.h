@@ -2,8 +2,8 @@
 // The quote editor: one quote in a grid, its manual values typed in, calculated, saved and
 // exported as a workbook.
 
-#include "quotes/QuoteCalculation.h"
-#include "sheet/Sheet.h"
+#include "core/quotes/QuoteCalculation.h"
+#include "core/sheet/Sheet.h"
 
 #include <QDialog>
 

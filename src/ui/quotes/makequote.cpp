@@ -1,15 +1,15 @@
-#include "quotes/makequote.h"
+#include "ui/quotes/makequote.h"
 
-#include "app/Sql.h"
-#include "common/CalendarDateEdit.h"
-#include "common/Dialogs.h"
-#include "common/ErrorGuard.h"
-#include "common/Help.h"
-#include "common/LookupCombo.h"
-#include "common/Widgets.h"
-#include "model/buildquote.h"
-#include "quotes/Packages.h"
-#include "quotes/editquote.h"
+#include "core/app/Sql.h"
+#include "ui/common/CalendarDateEdit.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/common/Help.h"
+#include "ui/common/LookupCombo.h"
+#include "ui/common/Widgets.h"
+#include "core/model/buildquote.h"
+#include "ui/quotes/Packages.h"
+#include "ui/quotes/editquote.h"
 
 #include <QDate>
 #include <QGridLayout>

@@ -1,12 +1,12 @@
-#include "quotes/selectquote.h"
+#include "ui/quotes/selectquote.h"
 
-#include "app/Sql.h"
-#include "common/Dialogs.h"
-#include "common/ErrorGuard.h"
-#include "common/Help.h"
-#include "common/QueryModel.h"
-#include "common/Widgets.h"
-#include "quotes/makequote.h"
+#include "core/app/Sql.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/common/Help.h"
+#include "ui/common/QueryModel.h"
+#include "ui/common/Widgets.h"
+#include "ui/quotes/makequote.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

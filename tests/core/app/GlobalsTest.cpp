@@ -1,6 +1,6 @@
-#include "app/Globals.h"
-#include "app/IniFile.h"
-#include "app/Sql.h"
+#include "core/app/Globals.h"
+#include "core/app/IniFile.h"
+#include "core/app/Sql.h"
 #include "support/TempEnv.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "app/Schema.h"
-#include "app/Sql.h"
+#include "core/app/Schema.h"
+#include "core/app/Sql.h"
 #include "support/TempEnv.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "common/Numbers.h"
+#include "core/common/Numbers.h"
 #include "support/QtPrinters.h"
 
 #include <QLocale>

@@ -1,5 +1,5 @@
-#include "app/Sql.h"
-#include "model/CostElementData.h"
+#include "core/app/Sql.h"
+#include "core/model/CostElementData.h"
 #include "support/TempEnv.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "model/FormulaDecoder.h"
+#include "core/model/FormulaDecoder.h"
 
-#include "app/Sql.h"
-#include "common/Numbers.h"
+#include "core/app/Sql.h"
+#include "core/common/Numbers.h"
 #include "support/QtPrinters.h"
 #include "support/TempEnv.h"
 

@@ -1,5 +1,5 @@
-#include "app/Sql.h"
-#include "model/ModelStructure.h"
+#include "core/app/Sql.h"
+#include "core/model/ModelStructure.h"
 #include "support/TempEnv.h"
 
 using namespace ModelStructure;

@@ -1,9 +1,9 @@
-#include "app/Sql.h"
-#include "model/NamedRows.h"
-#include "model/QuoteModelData.h"
-#include "model/VariableData.h"
-#include "model/WorkCenterData.h"
-#include "quotes/PackageData.h"
+#include "core/app/Sql.h"
+#include "core/model/NamedRows.h"
+#include "core/model/QuoteModelData.h"
+#include "core/model/VariableData.h"
+#include "core/model/WorkCenterData.h"
+#include "core/quotes/PackageData.h"
 #include "support/TempEnv.h"
 
 namespace {

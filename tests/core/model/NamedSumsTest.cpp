@@ -1,7 +1,7 @@
-#include "app/Sql.h"
-#include "model/CellFormula.h"
-#include "model/ModelStructure.h"
-#include "model/NamedSums.h"
+#include "core/app/Sql.h"
+#include "core/model/CellFormula.h"
+#include "core/model/ModelStructure.h"
+#include "core/model/NamedSums.h"
 #include "support/TempEnv.h"
 
 using NamedSums::WholeCentre;

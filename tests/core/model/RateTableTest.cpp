@@ -1,5 +1,5 @@
-#include "app/Sql.h"
-#include "model/RateTable.h"
+#include "core/app/Sql.h"
+#include "core/model/RateTable.h"
 #include "support/TempEnv.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "model/StructureTree.h"
+#include "core/model/StructureTree.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

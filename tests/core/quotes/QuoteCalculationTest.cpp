@@ -1,6 +1,6 @@
-#include "app/Sql.h"
-#include "common/Numbers.h"
-#include "quotes/QuoteCalculation.h"
+#include "core/app/Sql.h"
+#include "core/common/Numbers.h"
+#include "core/quotes/QuoteCalculation.h"
 #include "support/QuoteFixture.h"
 #include "support/TempEnv.h"
 

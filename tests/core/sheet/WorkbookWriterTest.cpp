@@ -1,5 +1,5 @@
-#include "sheet/Sheet.h"
-#include "sheet/WorkbookWriter.h"
+#include "core/sheet/Sheet.h"
+#include "core/sheet/WorkbookWriter.h"
 #include "support/QtPrinters.h"
 #include "support/XlsxReader.h"
 

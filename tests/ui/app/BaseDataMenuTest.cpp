@@ -1,5 +1,5 @@
-#include "app/MainWindow.h"
-#include "common/Help.h"
+#include "ui/app/MainWindow.h"
+#include "ui/common/Help.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempEnv.h"
 

@@ -1,5 +1,5 @@
-#include "common/DatabasePin.h"
-#include "model/Wformulas.h"
+#include "ui/common/DatabasePin.h"
+#include "ui/model/Wformulas.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempEnv.h"
 

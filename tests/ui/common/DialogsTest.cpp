@@ -1,5 +1,5 @@
 // The Qt dialogs behind the one dialog interface, driven with the keyboard.
-#include "common/Dialogs.h"
+#include "ui/common/Dialogs.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,5 +1,5 @@
-#include "app/Sql.h"
-#include "common/LookupCombo.h"
+#include "core/app/Sql.h"
+#include "ui/common/LookupCombo.h"
 #include "support/TempEnv.h"
 
 #include <QAbstractItemView>

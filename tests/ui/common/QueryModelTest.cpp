@@ -1,5 +1,5 @@
-#include "app/Sql.h"
-#include "common/QueryModel.h"
+#include "core/app/Sql.h"
+#include "ui/common/QueryModel.h"
 #include "support/TempEnv.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "common/Numbers.h"
-#include "common/SheetView.h"
+#include "core/common/Numbers.h"
+#include "ui/common/SheetView.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractItemModelTester>

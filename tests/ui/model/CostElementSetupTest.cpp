@@ -1,5 +1,5 @@
-#include "app/Sql.h"
-#include "model/CostElementSetup.h"
+#include "core/app/Sql.h"
+#include "ui/model/CostElementSetup.h"
 #include "support/ListWindowDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempEnv.h"

@@ -1,5 +1,5 @@
-#include "common/Pictures.h"
-#include "model/formulatree.h"
+#include "ui/common/Pictures.h"
+#include "ui/model/formulatree.h"
 #include "support/QtPrinters.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "app/Sql.h"
-#include "common/LookupCombo.h"
-#include "model/ModelStructure.h"
-#include "model/QMSetup.h"
+#include "core/app/Sql.h"
+#include "ui/common/LookupCombo.h"
+#include "core/model/ModelStructure.h"
+#include "ui/model/QMSetup.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempEnv.h"
 

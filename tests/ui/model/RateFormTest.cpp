@@ -1,6 +1,6 @@
-#include "app/Sql.h"
-#include "common/Numbers.h"
-#include "model/ratetables.h"
+#include "core/app/Sql.h"
+#include "core/common/Numbers.h"
+#include "ui/model/ratetables.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempEnv.h"
 

@@ -1,5 +1,5 @@
-#include "app/Sql.h"
-#include "quotes/Packages.h"
+#include "core/app/Sql.h"
+#include "ui/quotes/Packages.h"
 #include "support/ListWindowDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempEnv.h"

@@ -34,7 +34,47 @@ const TableDef kTables[] = {
     {"Volumes", R"(CREATE TABLE Volumes (VolumeID INTEGER PRIMARY KEY AUTOINCREMENT, VolumeName TEXT, VolumePackage INTEGER, VolumeGenVolume REAL, VolumeOrder INTEGER))"},
 };
 
+struct IndexDef
+{
+    const char *table;
+    const char *sql;
+};
+
+const IndexDef kIndexes[] = {
+    {"Quote", "CREATE INDEX IF NOT EXISTS QuorvaneQuoteLines ON Quote (QuoteSetupID, QuoteOrder)"},
+    {"ModelWC", "CREATE INDEX IF NOT EXISTS QuorvaneModelCells ON ModelWC (ModelWCModelID, "
+                "ModelWCWCID, ModelWCCostElement)"},
+    {"VariableTable", "CREATE INDEX IF NOT EXISTS QuorvaneRatePeriods ON VariableTable "
+                      "(VariableTableVarID, VariableTableDateFrom)"},
+    {"QuoteModelSetup", "CREATE INDEX IF NOT EXISTS QuorvaneModelCentres ON QuoteModelSetup "
+                        "(ModelSModelID, ModelSWCOrder)"},
+    {"CalcVariable", "CREATE INDEX IF NOT EXISTS QuorvaneSumLinks ON CalcVariable "
+                     "(CalcVarModel, CalcVarWC, CalcVarCE)"},
+    {"QuoteSetup", "CREATE INDEX IF NOT EXISTS QuorvaneQuotesOfPackage ON QuoteSetup (QS_Package)"},
+    {"VolumeQuotes", "CREATE INDEX IF NOT EXISTS QuorvaneScenarioQuotes ON VolumeQuotes "
+                     "(VQ_VolumeID, VQ_QuoteOrder)"},
+};
+
 } // namespace
+
+void addIndexes(Sql::Connection &db)
+{
+    for (const IndexDef &ix : kIndexes) {
+        try {
+            if (Sql::tableExists(db, QString::fromLatin1(ix.table)))
+                db.exec(QString::fromLatin1(ix.sql));
+        } catch (const Sql::Error &) {
+            // A read-only or locked file works without them, only slower.
+        }
+    }
+}
+
+Sql::Database open(const QString &fileName)
+{
+    Sql::Database db = Sql::open(fileName);
+    addIndexes(*db);
+    return db;
+}
 
 QStringList tableNames()
 {
@@ -71,6 +111,7 @@ QStringList createMissingTables(const QString &fileName)
         tr.commit();
         created << name;
     }
+    addIndexes(db);
     return created;
 }
 

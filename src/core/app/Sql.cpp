@@ -6,12 +6,6 @@
 
 namespace Sql {
 
-Error::Error(const QString &message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
-{
-}
-
 // ---------------------------------------------------------------------------------------------
 Connection::Connection()
     : Connection(Glob.DataBaseDir)
@@ -48,6 +42,8 @@ Connection::Connection(const QString &fileName, Mode mode)
     exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
 }
 
+Database open(const QString &fileName) { return std::make_shared<Connection>(fileName); }
+
 Connection::~Connection()
 {
     if (m_db)
@@ -74,6 +70,8 @@ void Connection::exec(const QString &sql)
 }
 
 Statement Connection::prepare(const QString &sql) { return Statement(*this, sql); }
+
+void Connection::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(m_db, milliseconds); }
 
 qint64 Connection::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 int Connection::changes() const { return sqlite3_changes(m_db); }
@@ -258,21 +256,46 @@ double Statement::real(int i) const { return sqlite3_column_double(m_stmt, i); }
 // ---------------------------------------------------------------------------------------------
 Transaction::Transaction(Connection &conn)
     : m_conn(conn)
+    , m_level(conn.m_transactionDepth)
 {
-    m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_conn.exec(m_level == 0 ? QStringLiteral("BEGIN IMMEDIATE")
+                             : QStringLiteral("SAVEPOINT ") + savepoint());
+    ++m_conn.m_transactionDepth;
     m_open = true;
+}
+
+QString Transaction::savepoint() const { return QStringLiteral("quorvane_%1").arg(m_level); }
+
+void Transaction::end()
+{
+    m_open = false;
+    --m_conn.m_transactionDepth;
 }
 
 Transaction::~Transaction()
 {
-    if (m_open)
+    if (!m_open)
+        return;
+    // Errors are of no use here: a transaction that SQLite ended itself (disk full, I/O
+    // error) has nothing left to undo, and the outer guard or the error box reports the cause.
+    if (m_level == 0) {
         sqlite3_exec(m_conn.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        const QByteArray sp = savepoint().toUtf8();
+        sqlite3_exec(m_conn.handle(), ("ROLLBACK TO " + sp).constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(m_conn.handle(), ("RELEASE " + sp).constData(), nullptr, nullptr, nullptr);
+    }
+    end();
 }
 
 void Transaction::commit()
 {
-    m_conn.exec(QStringLiteral("COMMIT"));
-    m_open = false;
+    // After an error that made SQLite roll the whole transaction back, the connection is in
+    // autocommit mode again: committing would report success for writes that are gone.
+    if (sqlite3_get_autocommit(m_conn.handle()))
+        throw Error(QStringLiteral("The transaction was ended by an earlier error; nothing was saved."));
+    m_conn.exec(m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepoint());
+    end();
 }
 
 bool tableExists(Connection &conn, const QString &name)

@@ -2,11 +2,12 @@
 // The one thin layer over the sqlite3 C API. Every value reaches SQL as a bound parameter,
 // every step is checked, and errors carry SQLite's own message.
 
+#include "core/common/Failure.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <memory>
-#include <stdexcept>
 #include <utility>
 
 struct sqlite3;
@@ -14,19 +15,15 @@ struct sqlite3_stmt;
 
 namespace Sql {
 
-// An error of the database engine, or of the program's own checks on a write; the text is
-// what the default error box shows.
-class Error : public std::runtime_error
+// An error of the database engine; the text is SQLite's own message.
+class Error : public Failure
 {
 public:
-    explicit Error(const QString &message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using Failure::Failure;
 };
 
 class Statement;
+class Transaction;
 
 // One connection on a database file. Opening never creates a missing file unless asked:
 // only the schema creation makes new files.
@@ -59,10 +56,26 @@ public:
 
     [[noreturn]] void fail(const QString &context = {}) const;
 
+    // How long a statement waits for another connection's lock before it fails (2 s at first).
+    void setBusyTimeout(int milliseconds);
+
+    // True while a Transaction on this connection is open.
+    bool inTransaction() const { return m_transactionDepth > 0; }
+
 private:
+    friend class Transaction;
+
     sqlite3 *m_db = nullptr;
     QString m_fileName;
+    int m_transactionDepth = 0;
 };
+
+// The database a window works on: one open connection, shared by the windows opened from it and
+// kept by each of them for as long as it is open. Only the application decides which file is
+// current; everything below it is handed the connection it works on.
+using Database = std::shared_ptr<Connection>;
+// Opens an existing file (never creates one).
+Database open(const QString &fileName);
 
 // A prepared statement with named parameters (":name"). Reusable: bind, step, reset.
 class Statement
@@ -106,7 +119,9 @@ private:
 };
 
 // Commits when told; rolls back in its destructor otherwise, so that an exception leaving a
-// handler leaves nothing half written.
+// handler leaves nothing half written. Opened while another transaction of the connection is
+// open, it is a savepoint inside that one: its commit keeps its writes for the outer
+// transaction to commit or roll back, so several core operations compose into one user action.
 class Transaction
 {
 public:
@@ -117,7 +132,11 @@ public:
     void commit();
 
 private:
+    void end();
+    QString savepoint() const;
+
     Connection &m_conn;
+    int m_level = 0; // 0: the outermost transaction
     bool m_open = false;
 };
 

@@ -76,7 +76,7 @@ private:
 
 [[noreturn]] void fail(const char *what, lxw_error e)
 {
-    throw WorkbookError(std::string(what) + ": " + lxw_strerror(e));
+    throw WorkbookError(QString::fromUtf8(what) + QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(e)));
 }
 
 void check(lxw_error e, const char *what)
@@ -102,13 +102,13 @@ void save(const Sheet &sheet, const QString &fileName)
     const QByteArray name = QFile::encodeName(fileName);
     lxw_workbook *wb = workbook_new(name.constData());
     if (!wb)
-        throw WorkbookError("The workbook could not be created");
+        throw WorkbookError(QStringLiteral("The workbook could not be created"));
     lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
     Formats formats(wb);
 
     try {
         if (!ws)
-            throw WorkbookError("The worksheet could not be created");
+            throw WorkbookError(QStringLiteral("The worksheet could not be created"));
         worksheet_set_default_row(ws, Sheet::DefaultRowHeight * 0.75, LXW_FALSE);
 
         // Column widths first: a hidden column keeps its width flag in the file.

@@ -2,15 +2,16 @@
 // Writes a sheet as an Office Open XML workbook with one worksheet: every value a text cell,
 // with the merges, fonts, alignments, fills and column widths of the sheet.
 
+#include "core/common/Failure.h"
+
 #include <QString>
-#include <stdexcept>
 
 class Sheet;
 
-class WorkbookError : public std::runtime_error
+class WorkbookError : public Failure
 {
 public:
-    using std::runtime_error::runtime_error;
+    using Failure::Failure;
 };
 
 namespace WorkbookWriter {

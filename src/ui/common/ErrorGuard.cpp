@@ -1,6 +1,6 @@
 #include "ui/common/ErrorGuard.h"
 
-#include "core/app/Sql.h"
+#include "core/common/Failure.h"
 #include "ui/common/Dialogs.h"
 
 #include <QDebug>
@@ -9,7 +9,7 @@ QString currentExceptionText()
 {
     try {
         throw;
-    } catch (const Sql::Error &e) {
+    } catch (const Failure &e) {
         return e.message();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());

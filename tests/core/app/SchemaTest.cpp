@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -177,4 +178,91 @@ TEST_F(SchemaTest, AStatementThatFailsWhileRunningIsAnErrorAndUndoesItsTransacti
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM CostElement")).toInt(), 0);
     EXPECT_THROW(db.exec(insertWC, params), Sql::Error);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM WC")).toInt(), 0);
+}
+
+TEST_F(SchemaTest, ATransactionInsideAnotherIsASavepointOfIt)
+{
+    makeDatabase();
+    Sql::Connection db(path(QStringLiteral("test.db")));
+    const QString insertWC = QStringLiteral("INSERT INTO WC (WC_Name) VALUES (:n)");
+    auto count = [&] { return db.scalar(QStringLiteral("SELECT count(*) FROM WC")).toInt(); };
+    auto insert = [&](const char *name) { db.exec(insertWC, {{QStringLiteral("n"), QString::fromLatin1(name)}}); };
+
+    // An inner unit that fails undoes only itself; the outer one goes on and commits.
+    {
+        Sql::Transaction outer(db);
+        insert("kept");
+        try {
+            Sql::Transaction inner(db);
+            insert("undone");
+            db.exec(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"), {});
+            inner.commit();
+        } catch (const Sql::Error &) {
+        }
+        EXPECT_TRUE(db.inTransaction());
+        outer.commit();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(count(), 1);
+
+    // A committed inner unit still goes with an outer one that fails.
+    try {
+        Sql::Transaction outer(db);
+        {
+            Sql::Transaction inner(db);
+            insert("inner");
+            inner.commit();
+        }
+        insert("outer");
+        throw Sql::Error(QStringLiteral("later step failed"));
+    } catch (const Sql::Error &) {
+    }
+    EXPECT_EQ(count(), 1);
+
+    // A second connection sees nothing of an open unit, and all of it after the outer commit.
+    {
+        Sql::Transaction outer(db);
+        for (int k = 0; k < 3; ++k) {
+            Sql::Transaction inner(db);
+            insert("step");
+            inner.commit();
+        }
+        Sql::Connection other(path(QStringLiteral("test.db")));
+        other.setBusyTimeout(0);
+        EXPECT_THROW(other.exec(insertWC, {{QStringLiteral("n"), QStringLiteral("x")}}), Sql::Error)
+            << "the outer transaction holds the write lock";
+        outer.commit();
+        EXPECT_EQ(other.scalar(QStringLiteral("SELECT count(*) FROM WC")).toInt(), 4);
+    }
+}
+
+TEST_F(SchemaTest, OpeningAddsTheReadIndexesOnlyWhereTheirTablesExist)
+{
+    const QString file = makeDatabase();
+    Sql::Connection plain(file);
+    plain.exec(QStringLiteral("DROP INDEX QuorvaneQuoteLines"));
+    plain.exec(QStringLiteral("DROP TABLE Volumes"));
+    plain.exec(QStringLiteral("DROP TABLE VolumeQuotes"));
+    Sql::Database db = Schema::open(file);
+    auto indexes = [&] {
+        QStringList names;
+        for (const QVariantList &r : db->rows(QStringLiteral(
+                 "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'Quorvane%' ORDER BY name")))
+            names << r.at(0).toString();
+        return names;
+    };
+    EXPECT_EQ(indexes(), QStringList({"QuorvaneModelCells", "QuorvaneModelCentres", "QuorvaneQuoteLines",
+                                      "QuorvaneQuotesOfPackage", "QuorvaneRatePeriods", "QuorvaneSumLinks"}));
+    // The tables keep their exact definitions.
+    for (const QString &t : Schema::tableNames())
+        if (t != QLatin1String("Volumes") && t != QLatin1String("VolumeQuotes"))
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name=:n"),
+                                 {{QStringLiteral("n"), t}}).toString(),
+                      Schema::createStatement(t));
+    // A file another program holds locked opens without them (as does a read-only one).
+    plain.exec(QStringLiteral("DROP INDEX QuorvaneQuoteLines"));
+    Sql::Connection holder(file);
+    Sql::Transaction lock(holder);
+    Sql::Database ro = Schema::open(file);
+    EXPECT_FALSE(ro->scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='QuorvaneQuoteLines'")).isValid());
 }

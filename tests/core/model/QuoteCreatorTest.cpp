@@ -644,7 +644,10 @@ private:
         const QVector<QVariantList> found = reader.rows(
             "SELECT QuoteID FROM Quote WHERE QuoteSetupID=" + QString::number(setup)
             + " AND QuoteWCID=" + QString::number(wc) + " AND QuoteCEID=" + QString::number(ce)
-            + " AND QuoteVariable=" + QString::number(var));
+            + " AND QuoteVariable=" + QString::number(var)
+            // Without an index the table's own order; an index would change it, and the rule
+            // is the first line in QuoteID order.
+            + " ORDER BY QuoteID");
         if (found.isEmpty() || !m_existing.contains(found[0][0].toInt()))
             return -1;
         m_existing.removeOne(found[0][0].toInt());

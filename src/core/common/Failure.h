@@ -1,0 +1,21 @@
+#pragma once
+// The error the core throws for anything the user must be told: a rule that refuses a write, a
+// file that cannot be written, and (as Sql::Error) the database engine's own errors. Its text is
+// what the default error box shows.
+
+#include <QString>
+#include <stdexcept>
+
+class Failure : public std::runtime_error
+{
+public:
+    explicit Failure(const QString &message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {
+    }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};

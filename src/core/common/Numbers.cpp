@@ -16,10 +16,96 @@ QLocale numberLocale()
     return l;
 }
 
+// The default locale's number symbols when they are plain ASCII digits, an ASCII minus and a
+// one-character decimal separator: then fixed notation can be written without QLocale, which
+// the grids do for every value of every pass. Refreshed whenever the default locale changes.
+struct PlainSymbols
+{
+    bool plain = false;
+    char16_t separator = u'.';
+};
+
+const PlainSymbols &plainSymbols()
+{
+    thread_local QLocale cached(QLocale::c());
+    thread_local PlainSymbols symbols{true, u'.'};
+    const QLocale now;
+    if (!(now == cached)) {
+        cached = now;
+        const QString point = now.decimalPoint();
+        symbols.plain = point.size() == 1 && now.zeroDigit() == QLatin1String("0")
+                        && now.negativeSign() == QLatin1String("-");
+        symbols.separator = point.isEmpty() ? u'.' : point.at(0).unicode();
+    }
+    return symbols;
+}
+
+// v in fixed notation with `decimals` digits after a '.', rounded as QLocale rounds: to the
+// nearest, an exact tie away from zero (std::to_chars alone would round a tie to even, so
+// 0.03125 would give 0.0312 where the locale writes 0.0313). Returns the length, or 0 when
+// the value needs the general path (too long, not finite).
+int fixedAscii(double v, int decimals, char *buf, int size)
+{
+    if (!std::isfinite(v))
+        return 0;
+    const double a = std::fabs(v);
+    // A tie needs the exact decimal expansion to end one digit after the last kept one, so
+    // a * 2^(decimals + 1) is a whole number; its digits are then a * 10^(decimals + 1).
+    if (a < 0x1p52) {
+        const double scaled = std::ldexp(a, decimals + 1);
+        if (scaled == std::floor(scaled) && scaled < 0x1p63) {
+            unsigned __int128 n = static_cast<unsigned __int128>(static_cast<quint64>(scaled));
+            for (int k = 0; k <= decimals; ++k)
+                n *= 5;
+            if (n % 10 == 5) {
+                n = n / 10 + 1; // the tie, away from zero
+                char digits[64];
+                int len = 0;
+                do {
+                    digits[len++] = char('0' + int(n % 10));
+                    n /= 10;
+                } while (n != 0 || len <= decimals);
+                if (len + 3 > size)
+                    return 0;
+                int out = 0;
+                if (v < 0)
+                    buf[out++] = '-';
+                for (int k = len - 1; k >= 0; --k) {
+                    buf[out++] = digits[k];
+                    if (k == decimals && decimals > 0)
+                        buf[out++] = '.';
+                }
+                return out;
+            }
+        }
+    }
+    const auto r = std::to_chars(buf, buf + size, v, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? int(r.ptr - buf) : 0;
+}
+
 QString fixedTrimmed(double v, int decimals)
 {
+    QString s;
+    char buf[400];
+    const PlainSymbols &sym = plainSymbols();
+    if (const int n = sym.plain ? fixedAscii(v, decimals, buf, sizeof buf) : 0) {
+        int end = n;
+        if (decimals > 0) {
+            while (buf[end - 1] == '0')
+                --end;
+            if (buf[end - 1] == '.')
+                --end;
+        }
+        if (end == 2 && buf[0] == '-' && buf[1] == '0')
+            return QStringLiteral("0");
+        s.resize(end);
+        QChar *out = s.data();
+        for (int k = 0; k < end; ++k)
+            out[k] = buf[k] == '.' ? QChar(sym.separator) : QChar(QLatin1Char(buf[k]));
+        return s;
+    }
     QLocale l = numberLocale();
-    QString s = l.toString(v, 'f', decimals);
+    s = l.toString(v, 'f', decimals);
     const QString sep = l.decimalPoint();
     if (s.contains(sep)) {
         while (s.endsWith(QLatin1Char('0')))
@@ -48,7 +134,36 @@ QString general(double v)
     return numberLocale().toString(v, 'g', 15);
 }
 
-QString fixed16(double v) { return numberLocale().toString(v, 'f', 16); }
+QString fixed16(double v)
+{
+    char buf[400];
+    const PlainSymbols &sym = plainSymbols();
+    // The locale writes -0 without its sign.
+    const double x = v == 0 ? 0.0 : v;
+    if (const int n = sym.plain ? fixedAscii(x, 16, buf, sizeof buf) : 0) {
+        QString s(n, Qt::Uninitialized);
+        QChar *out = s.data();
+        for (int k = 0; k < n; ++k)
+            out[k] = buf[k] == '.' ? QChar(sym.separator) : QChar(QLatin1Char(buf[k]));
+        return s;
+    }
+    return numberLocale().toString(v, 'f', 16);
+}
+
+double fixed16Value(double v)
+{
+    const double a = std::fabs(v);
+    // From 1 up, the 16 decimals are finer than half the spacing of doubles there, so the
+    // value reads back as itself.
+    if (a >= 1 || !std::isfinite(v))
+        return v;
+    char buf[64];
+    const int n = fixedAscii(v, 16, buf, sizeof buf);
+    double r = 0;
+    if (n == 0 || std::from_chars(buf, buf + n, r).ec != std::errc())
+        return parse(fixed16(v)).value_or(0);
+    return r == 0 ? 0.0 : r;
+}
 
 QString formulaValue(double v)
 {

@@ -22,6 +22,9 @@ QString general(double v);
 // "%.16f" in the locale; negative values as "neg(" + absolute value + ")" for formula texts.
 QString fixed16(double v);
 QString formulaValue(double v);
+// What fixed16(v) reads back as through parse(): v rounded to 16 decimals. Without the text,
+// for the quote calculation, which feeds every value of a pass into a formula this way.
+double fixed16Value(double v);
 
 // Locale-aware text-to-number: characters up to blank trimmed at both ends, the locale's decimal
 // separator, an exponent allowed, no group separator, finite results only. Any other character

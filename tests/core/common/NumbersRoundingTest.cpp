@@ -118,3 +118,45 @@ TEST(NumbersParse, ReadsAsciiTextOnly)
         EXPECT_TRUE(sameDouble(Numbers::parse(c.text), c.value));
     }
 }
+
+TEST(NumbersRounding, FixedFormatsEqualTheLocaleText)
+{
+    // fmt4, fmt2 and fixed16 write without QLocale where its symbols are plain; the texts must
+    // be the locale's to the last character, exact ties (rounded away from zero) included.
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    auto trimmed = [&](double v, int decimals) {
+        QString s = l.toString(v, 'f', decimals);
+        if (s.contains(l.decimalPoint())) {
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(l.decimalPoint()))
+                s.chop(1);
+        }
+        return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+    };
+    auto check = [&](double v) {
+        ASSERT_EQ(Numbers::fmt4(v), trimmed(v, 4)) << v;
+        ASSERT_EQ(Numbers::fmt2(v), trimmed(v, 2)) << v;
+        ASSERT_EQ(Numbers::fixed16(v), l.toString(v, 'f', 16)) << v;
+        ASSERT_TRUE(sameDouble(Numbers::fixed16Value(v),
+                               Numbers::parse(Numbers::fixed16(v)).value_or(-1) + 0.0))
+            << v;
+    };
+    const double specials[] = {0.0, -0.0, 0.03125, -0.03125, 0.00125, 1.0 / 131072, -3.0 / 131072,
+                               0.5, 1.5, 2.5, 0.005, 0.015, 0.125, 123456.78125, 1e-17, -1e-20,
+                               1e15 + 0.5, 4503599627370495.5, 9007199254740993.0, 1e300, -1e-300,
+                               0.1, 0.7, 99.995, 0.99995, -0.00005};
+    for (const double v : specials)
+        check(v);
+    std::mt19937_64 rng(23);
+    std::uniform_int_distribution<int> exp10(-20, 20);
+    std::uniform_real_distribution<double> mant(-10, 10);
+    std::uniform_int_distribution<qint64> whole(-(qint64(1) << 40), qint64(1) << 40);
+    std::uniform_int_distribution<int> bits(1, 20);
+    for (int i = 0; i < 30000; ++i) {
+        check(mant(rng) * std::pow(10.0, exp10(rng)));
+        // Dyadic fractions: the values whose decimal expansion ends, where ties happen.
+        check(std::ldexp(double(whole(rng)), -bits(rng)));
+    }
+}

@@ -4,6 +4,7 @@
 #include "core/app/Sql.h"
 #include "core/common/Numbers.h"
 
+#include <QHash>
 #include <QVarLengthArray>
 #include <cmath>
 
@@ -299,9 +300,10 @@ std::optional<double> applyOperator(char op, double a, double b)
 }
 
 // The value walk over a postfix list. Whatever cannot be computed ends in ErrorFlag 1 and 0:
-// one bad formula fails its own line, never the calculation pass around it.
-template<typename TextOf>
-double evaluateItems(const Items &rpn, TextOf textOf, qint32 &ErrorFlag)
+// one bad formula fails its own line, never the calculation pass around it. `operand` gives the
+// value of an operand item (nullopt: it is no number).
+template<typename OperandValue>
+double evaluateItems(const Items &rpn, OperandValue operand, qint32 &ErrorFlag)
 {
     QVarLengthArray<double, 32> values;
     for (const Item &t : rpn) {
@@ -320,7 +322,7 @@ double evaluateItems(const Items &rpn, TextOf textOf, qint32 &ErrorFlag)
             values.removeLast();
             v = applyOperator(t.code, a, b);
         } else {
-            v = Numbers::parse(textOf(t));
+            v = operand(t);
         }
         if (!v)
             break;
@@ -401,11 +403,15 @@ TStringArray TFormulaDecode::BracketTokens(const QString &formula, bool &SyntaxO
 
 double TFormulaDecode::Evaluate(qint32 &ErrorFlag)
 {
-    Items rpn;
-    formulaRpn(*this, rpn);
+    // The token strings are of no use to a value: the spans alone are converted.
+    traceNewCalc();
+    Items tokens, rpn;
+    tokenize(Formula, tokens);
+    toRpn(tokens, rpn);
+    traceRpn(Formula, Formula, rpn);
     const QStringView text(Formula);
     return evaluateItems(
-        rpn, [text](const Item &t) { return text.mid(t.pos, t.len); }, ErrorFlag);
+        rpn, [text](const Item &t) { return Numbers::parse(text.mid(t.pos, t.len)); }, ErrorFlag);
 }
 
 double TFormulaDecode::EvaluateRpn(const TStringArray &rpn, qint32 &ErrorFlag)
@@ -417,7 +423,146 @@ double TFormulaDecode::EvaluateRpn(const TStringArray &rpn, qint32 &ErrorFlag)
         items.append(t);
     }
     return evaluateItems(
-        items, [&rpn](const Item &t) { return QStringView(rpn.at(t.pos)); }, ErrorFlag);
+        items, [&rpn](const Item &t) { return Numbers::parse(QStringView(rpn.at(t.pos))); },
+        ErrorFlag);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A prepared formula gives what the text route gives: every variable token replaced by its
+// value written "%.16f" (negatives "neg(" + |v| + ")"), the text tokenised and evaluated. Where
+// putting a number in place of a token cannot change how the text splits into tokens, that is
+// the postfix list of the formula itself with the token's item fed the value the written text
+// reads back as; elsewhere (a token glued to a word, "2[a]" or "sin[a]", or to the next one)
+// the text is written and evaluated as before.
+
+namespace {
+
+bool isBracketToken(QStringView text, const Item &t)
+{
+    return t.len > 0 && (text[t.pos] == u'[' || text[t.pos] == u'{');
+}
+
+// A value in place of a token splits off as its own token(s) when neither neighbour can run
+// into it: the token before it holds no word character (a word would go on through the digits
+// or the "neg" of the value), and the character after it breaks a token (the digits would
+// otherwise go on into it).
+bool substitutionKeepsTokens(QStringView text, const Items &tokens)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const Item &t = tokens[i];
+        if (!isBracketToken(text, t))
+            continue;
+        if (i > 0) {
+            const Item &prev = tokens[i - 1];
+            if (isBracketToken(text, prev))
+                return false;
+            for (qsizetype k = prev.pos; k < prev.pos + prev.len; ++k)
+                if (isWordChar(text[k].unicode()))
+                    return false;
+        }
+        const qsizetype after = t.pos + t.len;
+        if (after < text.size()) {
+            const char16_t c = text[after].unicode();
+            if (!isBreakChar(c))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+struct TPreparedFormula::Data
+{
+    QString formula;
+    Items tokens;
+    QVector<qint32> slotOfToken; // -1 for a token that is no variable
+    QStringList slotNames;
+    bool direct = false; // the postfix route gives the text route's result
+    Items rpn;
+    // Per postfix item: the slot it is fed from, or -1 with the operand's own value.
+    struct Operand
+    {
+        qint32 slot = -1;
+        std::optional<double> value;
+    };
+    QVector<Operand> operands;
+};
+
+TPreparedFormula::TPreparedFormula(const QString &formula)
+{
+    const auto p = std::make_shared<Data>();
+    p->formula = formula;
+    tokenize(formula, p->tokens);
+    const QStringView text(p->formula);
+    for (const Item &t : p->tokens) {
+        if (isBracketToken(text, t)) {
+            p->slotOfToken.append(qint32(p->slotNames.size()));
+            p->slotNames.append(TFormulaDecode::StripBrackets(formula.mid(t.pos, t.len)));
+        } else {
+            p->slotOfToken.append(-1);
+        }
+    }
+    p->direct = substitutionKeepsTokens(text, p->tokens);
+    d = p;
+    if (!p->direct)
+        return;
+    // The postfix list keeps the token items, so an operand's slot is found by its position.
+    QHash<qsizetype, qint32> slotAtPos;
+    for (qsizetype i = 0; i < p->tokens.size(); ++i)
+        if (p->slotOfToken[i] >= 0)
+            slotAtPos.insert(p->tokens[i].pos, p->slotOfToken[i]);
+    toRpn(p->tokens, p->rpn);
+    p->operands.resize(p->rpn.size());
+    for (qsizetype j = 0; j < p->rpn.size(); ++j) {
+        const Item &t = p->rpn[j];
+        if (t.kind == Kind::Function || t.kind == Kind::Operator)
+            continue;
+        const auto slot = slotAtPos.constFind(t.pos);
+        if (slot != slotAtPos.cend() && (t.kind == Kind::Operand))
+            p->operands[j].slot = *slot;
+        else
+            p->operands[j].value = Numbers::parse(text.mid(t.pos, t.len));
+    }
+}
+
+const QStringList &TPreparedFormula::slotNames() const { return d->slotNames; }
+QString TPreparedFormula::formula() const { return d->formula; }
+
+QString TPreparedFormula::valuedText(const double *slotValues) const
+{
+    QString out;
+    const QStringView text(d->formula);
+    for (qsizetype i = 0; i < d->tokens.size(); ++i) {
+        const Item &t = d->tokens[i];
+        if (d->slotOfToken[i] >= 0)
+            out += Numbers::formulaValue(slotValues[d->slotOfToken[i]]);
+        else
+            out += text.mid(t.pos, t.len);
+    }
+    return out;
+}
+
+double TPreparedFormula::Evaluate(const double *slotValues, qint32 &ErrorFlag) const
+{
+    // The trace shows the valued text of every evaluation; it is written only by the text route.
+    if (!d->direct || lcTrace().isDebugEnabled())
+        return TFormulaDecode(valuedText(slotValues)).Evaluate(ErrorFlag);
+    const Data::Operand *operands = d->operands.constData();
+    const Item *first = d->rpn.constData();
+    return evaluateItems(
+        d->rpn,
+        [&](const Item &t) -> std::optional<double> {
+            const Data::Operand &o = operands[&t - first];
+            if (o.slot < 0)
+                return o.value;
+            const double v = slotValues[o.slot];
+            // "neg(" + |v| + ")" is one operand whose value is the negation step of |v| read back.
+            if (v < 0)
+                return stepResult(-Numbers::fixed16Value(-v));
+            return Numbers::fixed16Value(v);
+        },
+        ErrorFlag);
 }
 
 // ---------------------------------------------------------------------------------------------

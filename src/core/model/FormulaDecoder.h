@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace Sql {
 class Connection;
@@ -77,4 +78,25 @@ public:
     static bool IsFunction(const QString &token);
     static qint32 GetPrecedence(const QString &token);
     static bool IsRightAssociative(const QString &token);
+};
+
+// A formula prepared once and evaluated many times with new values of its variable tokens: the
+// quote calculation's passes. Evaluate(values) gives exactly what writing each value into the
+// text (Numbers::formulaValue) and evaluating that text with TFormulaDecode gives, without
+// tokenising anything per evaluation. Copies share the prepared data.
+class TPreparedFormula
+{
+public:
+    explicit TPreparedFormula(const QString &formula);
+
+    QString formula() const;
+    // One slot per token that begins with "[" or "{", in token order: the name without brackets.
+    const QStringList &slotNames() const;
+    // The formula with slot k's token replaced by slotValues[k].
+    QString valuedText(const double *slotValues) const;
+    double Evaluate(const double *slotValues, qint32 &ErrorFlag) const;
+
+private:
+    struct Data;
+    std::shared_ptr<const Data> d;
 };

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <random>
 
@@ -260,6 +261,52 @@ TEST_F(FormulaDecoderTest, RandomFormulasMatchTheTextWalk)
         }
     }
     EXPECT_GT(evaluated, 500); // the generator reaches the computing paths, not only errors
+}
+
+TEST_F(FormulaDecoderTest, PreparedFormulasGiveWhatTheirValuedTextGives)
+{
+    // Formulas with variable tokens in every neighbourhood (glued to numbers, words, functions,
+    // blanks and each other), fed values of every kind: the prepared evaluation must equal the
+    // text route bit for bit, error flag included.
+    const char *const pieces[] = {"1", "2", "0,5", "0.5", "1e3", "+", "-", "*", "/", "^", "(", ")",
+                                  "neg(", "sin(", "log(", "[a]", "[b]", "{S}", "[a]", "{S}", " ",
+                                  ",", "x", "[c", "{T}]"};
+    const double values[] = {2.5, -3, 0, -0.0, 1e-20, -1e-20, 0.03125, 1.0 / 131072, -3.0 / 131072,
+                             123456.789, -0.1, 1e300, -1.7976931348623157e308, 7, 0.1 + 0.2,
+                             1.0 / 3, -2.0 / 3, 4503599627370495.5};
+    // Neighbourhoods where a value runs into the text beside it, and plain ones.
+    const char *const fixedFormulas[] = {"[a][b]-", "[a]{S}*", "sin[a]", "2[a]", "[a]2", "[a] *[b]",
+                                         " [a]", "[a],", "(neg[a])", "[a]-[b]", "[a]^[b]",
+                                         "[c", "x[a]", "[a]x", "neg([a])", "[a]*([b]-{S})"};
+    std::mt19937 rng(1212);
+    std::uniform_int_distribution<int> pick(0, int(std::size(pieces)) - 1), len(1, 12);
+    std::uniform_int_distribution<int> pickValue(0, int(std::size(values)) - 1);
+    int computed = 0;
+    for (int n = 0; n < 30000; ++n) {
+        QString f;
+        if (n < 50 * int(std::size(fixedFormulas)))
+            f = QString::fromUtf8(fixedFormulas[n % std::size(fixedFormulas)]);
+        else
+            for (int k = len(rng); k > 0; --k)
+                f += QString::fromUtf8(pieces[pick(rng)]);
+        const TPreparedFormula prepared(f);
+        QVector<double> vals;
+        for (qsizetype k = 0; k < prepared.slotNames().size(); ++k)
+            vals << values[pickValue(rng)];
+        qint32 flag = -1, want = -1;
+        const double v = prepared.Evaluate(vals.constData(), flag);
+        const double w = TFormulaDecode(prepared.valuedText(vals.constData())).Evaluate(want);
+        ASSERT_EQ(flag, want) << f.toStdString();
+        ASSERT_EQ(std::memcmp(&v, &w, sizeof v), 0) << f.toStdString() << " " << v << " " << w;
+        // The same formula evaluated through its own text and tokens.
+        QString byTokens;
+        qsizetype slot = 0;
+        for (const QString &t : TFormulaDecode(f).GetTokens())
+            byTokens += (t.startsWith('[') || t.startsWith('{')) ? Numbers::formulaValue(vals[slot++]) : t;
+        ASSERT_EQ(byTokens, prepared.valuedText(vals.constData()));
+        computed += flag == 0 && slot > 0;
+    }
+    EXPECT_GT(computed, 1000);
 }
 
 TEST_F(FormulaDecoderTest, EvaluateRpnNeverReadsOutsideTheList)

@@ -1,54 +1,69 @@
 // Loading and calculating a large quote, and exporting its sheet, on a synthetic database:
-// `centres` centres of 20 cells each, every cell "[Hours]*[Rate]+[Extra]" with one manual and
-// two rate lines per centre.
-#include "core/app/Globals.h"
+// centres of 20 cells each, every cell "[Hours]*[Rate]+[Extra]" with one manual and two rate
+// lines per centre (24 lines a centre). Each figure is also given as a ratio to its raw anchor,
+// measured in the same run: for loading, the loading query read row by row with the bare C API
+// (every column touched); for the export, the same cells written with bare libxlsxwriter calls.
+// "x_anchor" is the anchor's throughput over this path's: 0.5 means this path takes twice as
+// long as the anchor.
 #include "core/app/Schema.h"
 #include "core/app/Sql.h"
-#include "core/quotes/QuoteCalculation.h"
+#include "core/quotes/QuoteDocument.h"
+#include "core/quotes/QuoteSheet.h"
+#include "core/sheet/Sheet.h"
 #include "core/sheet/WorkbookWriter.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <map>
+#include <sqlite3.h>
+#include <xlsxwriter.h>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 struct Fixture
 {
     QTemporaryDir dir;
+    QString file;
     qint32 quote = 0;
+    Sql::Database db;
 
-    explicit Fixture(int centres)
+    explicit Fixture(int lines)
     {
-        Glob.DataBaseDir = dir.filePath(QStringLiteral("bench.db"));
-        Schema::createMissingTables(Glob.DataBaseDir);
-        Sql::Connection db;
-        Sql::Transaction tr(db);
+        const int centres = std::max(1, lines / 24);
+        file = dir.filePath(QStringLiteral("bench.db"));
+        Schema::createMissingTables(file);
+        db = Schema::open(file);
+        Sql::Connection &c = *db;
+        Sql::Transaction tr(c);
         const int cells = 20;
         for (int k = 1; k <= cells; ++k)
-            db.exec(QStringLiteral("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)"),
-                    {{QStringLiteral("o"), k}, {QStringLiteral("n"), QStringLiteral("CE %1").arg(k)}});
-        db.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Hours', 1)"), {});
-        db.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Rate', 0)"), {});
-        db.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Extra', 0)"), {});
+            c.exec(QStringLiteral("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)"),
+                   {{QStringLiteral("o"), k}, {QStringLiteral("n"), QStringLiteral("CE %1").arg(k)}});
+        c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Hours', 1)"), {});
+        c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Rate', 0)"), {});
+        c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Extra', 0)"), {});
         for (int v = 2; v <= 3; ++v)
             for (int y = 2000; y < 2030; ++y)
-                db.exec(QStringLiteral("INSERT INTO VariableTable (VariableTableDateFrom, VariableTableDateTo, "
-                                       "VariableTableVarID, VariableTableVarValue) VALUES (:f, :t, :v, :x)"),
-                        {{QStringLiteral("f"), QStringLiteral("%1-01-01").arg(y)},
-                         {QStringLiteral("t"), QStringLiteral("%1-01-01").arg(y + 1)},
-                         {QStringLiteral("v"), v}, {QStringLiteral("x"), 1.5 * y}});
-        db.exec(QStringLiteral("INSERT INTO QuoteModel (ModelName, ModelCurrency) VALUES ('M', 'EUR')"), {});
-        db.exec(QStringLiteral("INSERT INTO QuoteSetup (QS_Name, QS_Model, QS_Date) VALUES ('Q', 1, '2020-06-01')"), {});
-        quote = qint32(db.lastInsertId());
-        Sql::Statement cell = db.prepare(QStringLiteral(
+                c.exec(QStringLiteral("INSERT INTO VariableTable (VariableTableDateFrom, VariableTableDateTo, "
+                                      "VariableTableVarID, VariableTableVarValue) VALUES (:f, :t, :v, :x)"),
+                       {{QStringLiteral("f"), QStringLiteral("%1-01-01").arg(y)},
+                        {QStringLiteral("t"), QStringLiteral("%1-01-01").arg(y + 1)},
+                        {QStringLiteral("v"), v}, {QStringLiteral("x"), 1.5 * y}});
+        c.exec(QStringLiteral("INSERT INTO QuoteModel (ModelName, ModelCurrency) VALUES ('M', 'EUR')"), {});
+        c.exec(QStringLiteral("INSERT INTO QuoteSetup (QS_Name, QS_Model, QS_Date) VALUES ('Q', 1, '2020-06-01')"), {});
+        quote = qint32(c.lastInsertId());
+        Sql::Statement cell = c.prepare(QStringLiteral(
             "INSERT INTO ModelWC (ModelWCModelID, ModelWCWCID, ModelWCCostElement, ModelWCFormula, "
             "ModelWCOrder, ModelWCisAdder) VALUES (1, :w, :c, '[Hours]*[Rate]+[Extra]', :c, 1)"));
-        Sql::Statement line = db.prepare(QStringLiteral(
+        Sql::Statement line = c.prepare(QStringLiteral(
             "INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, QuoteVariableName, "
             "QuoteVariableValue, QuoteVarType, QuoteAdder, QuoteOrder) VALUES (:q, :w, :c, :v, :n, :x, :t, :a, :o)"));
         int order = 0;
-        auto add = [&](int w, int c, int v, const QString &n, const QVariant &x, int t, bool a) {
-            line.bind(QStringLiteral("q"), quote).bind(QStringLiteral("w"), w).bind(QStringLiteral("c"), c)
+        auto add = [&](int w, int ce, int v, const QString &n, const QVariant &x, int t, bool a) {
+            line.bind(QStringLiteral("q"), quote).bind(QStringLiteral("w"), w).bind(QStringLiteral("c"), ce)
                 .bind(QStringLiteral("v"), v).bind(QStringLiteral("n"), n).bind(QStringLiteral("x"), x)
                 .bind(QStringLiteral("t"), t).bind(QStringLiteral("a"), a ? 1 : 0)
                 .bind(QStringLiteral("o"), ++order);
@@ -58,10 +73,10 @@ struct Fixture
             add(w, 1, 1, QStringLiteral("Hours"), 2.5, 1, false);
             add(w, 1, 2, QStringLiteral("Rate"), QVariant(), 0, false);
             add(w, 1, 3, QStringLiteral("Extra"), QVariant(), 0, false);
-            for (int c = 1; c <= cells; ++c) {
-                cell.bind(QStringLiteral("w"), w).bind(QStringLiteral("c"), c);
+            for (int ce = 1; ce <= cells; ++ce) {
+                cell.bind(QStringLiteral("w"), w).bind(QStringLiteral("c"), ce);
                 cell.run();
-                add(w, c, -1, QStringLiteral("CE %1").arg(c), QVariant(), 3, true);
+                add(w, ce, -1, QStringLiteral("CE %1").arg(ce), QVariant(), 3, true);
             }
             add(w, -1, -1, QStringLiteral("WC %1 Total").arg(w), QVariant(), 4, false);
         }
@@ -70,33 +85,151 @@ struct Fixture
     }
 };
 
+Fixture &fixture(int lines)
+{
+    static std::map<int, std::unique_ptr<Fixture>> all;
+    auto &f = all[lines];
+    if (!f)
+        f = std::make_unique<Fixture>(lines);
+    return *f;
+}
+
+// The best of a few runs, in seconds.
+template<class F>
+double bestOf(F f, int runs = 5)
+{
+    double best = 1e30;
+    for (int k = 0; k < runs; ++k) {
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+// Runs the path once per iteration and reports its time against the anchor's.
+template<class F>
+void measureAgainst(benchmark::State &state, double anchorSeconds, F path)
+{
+    double best = 1e30;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        path();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    state.counters["x_anchor"] = anchorSeconds / best;
+    state.counters["us_per_line"] = best * 1e6 / double(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void rawRead(const Fixture &fx)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(fx.file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT * FROM QuoteSetup LEFT JOIN Quote ON QS_ID=QuoteSetupID "
+                       "LEFT JOIN ModelWC ON QuoteWCID=ModelWCWCID AND QuoteCEID=ModelWCCostElement "
+                       "AND ModelWCModelID=QS_Model WHERE QS_ID=?1 ORDER BY QuoteOrder ASC",
+                       -1, &st, nullptr);
+    sqlite3_bind_int(st, 1, fx.quote);
+    qint64 sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
+            sum += sqlite3_column_bytes(st, c);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_RawRead(benchmark::State &state)
+{
+    const Fixture &fx = fixture(int(state.range(0)));
+    for (auto _ : state)
+        rawRead(fx);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RawRead)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// What the quote needs of the database and of arithmetic: the document loads and calculates.
 void BM_LoadAndCalculate(benchmark::State &state)
 {
-    Fixture fx(int(state.range(0)));
-    for (auto _ : state) {
-        Sheet sheet;
-        QuoteCalculation calc(sheet, {});
-        calc.LoadQuote(0, fx.quote);
-        calc.runCalculation();
-        benchmark::DoNotOptimize(calc.GetPrice(0));
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0) * 24);
+    Fixture &fx = fixture(int(state.range(0)));
+    const double anchor = bestOf([&] { rawRead(fx); });
+    measureAgainst(state, anchor, [&] {
+        QuoteDocument doc(*fx.db);
+        doc.LoadQuote(0, fx.quote);
+        doc.runCalculation();
+        benchmark::DoNotOptimize(doc.GetPrice(0));
+    });
 }
-BENCHMARK(BM_LoadAndCalculate)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndCalculate)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// What the editor does when it opens: load, paint the lines, calculate, paint the results and
+// the P&L, fit the columns (widths estimated; the window measures with its fonts).
+void BM_OpenInEditor(benchmark::State &state)
+{
+    Fixture &fx = fixture(int(state.range(0)));
+    const double anchor = bestOf([&] { rawRead(fx); });
+    measureAgainst(state, anchor, [&] {
+        Sheet sheet;
+        Sheet::Batch batch(sheet);
+        QuoteDocument doc(*fx.db);
+        QuoteSheet::writeHeaderRow(sheet, 0, true);
+        doc.LoadQuote(0, fx.quote);
+        QuoteSheet::writeLoadedQuote(sheet, doc, 0);
+        doc.runCalculation();
+        QuoteSheet::writeResults(sheet, doc);
+        QuoteSheet::writePnL(sheet, doc, doc.pnlFigures(),
+                             {int(doc.Quotes[0].QuoteLines.size()) + 6});
+        for (int c = 0; c < QuoteDocument::BlockWidth; ++c)
+            sheet.autoSizeColumn(c);
+        benchmark::DoNotOptimize(sheet.rowCount());
+    });
+}
+BENCHMARK(BM_OpenInEditor)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A second pass over a loaded quote: "Calculate Quote".
+void BM_Recalculate(benchmark::State &state)
+{
+    Fixture &fx = fixture(int(state.range(0)));
+    QuoteDocument doc(*fx.db);
+    doc.LoadQuote(0, fx.quote);
+    const double anchor = bestOf([&] { rawRead(fx); });
+    measureAgainst(state, anchor, [&] {
+        doc.runCalculation();
+        benchmark::DoNotOptimize(doc.GetPrice(0));
+    });
+}
+BENCHMARK(BM_Recalculate)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void rawWorkbook(const Sheet &sheet, const QString &file)
+{
+    lxw_workbook *wb = workbook_new(file.toUtf8().constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    for (int r = 0; r < sheet.rowCount(); ++r)
+        for (int c = 0; c < sheet.columnCount(); ++c)
+            if (const SheetCell *cell = sheet.cell(r, c); cell && !cell->text.isEmpty())
+                worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), cell->text.toUtf8().constData(), nullptr);
+    workbook_close(wb);
+}
 
 void BM_Export(benchmark::State &state)
 {
-    Fixture fx(int(state.range(0)));
+    Fixture &fx = fixture(int(state.range(0)));
     Sheet sheet;
-    QuoteCalculation calc(sheet, {});
-    calc.SetupHeaderRow(0, true);
-    calc.LoadQuote(0, fx.quote);
-    calc.runCalculation();
+    QuoteDocument doc(*fx.db);
+    QuoteSheet::writeHeaderRow(sheet, 0, true);
+    doc.LoadQuote(0, fx.quote);
+    QuoteSheet::writeLoadedQuote(sheet, doc, 0);
+    doc.runCalculation();
+    QuoteSheet::writeResults(sheet, doc);
     const QString file = fx.dir.filePath(QStringLiteral("out.xlsx"));
-    for (auto _ : state)
-        WorkbookWriter::save(sheet, file);
+    const QString rawFile = fx.dir.filePath(QStringLiteral("raw.xlsx"));
+    const double anchor = bestOf([&] { rawWorkbook(sheet, rawFile); }, 3);
+    measureAgainst(state, anchor, [&] { WorkbookWriter::save(sheet, file); });
 }
-BENCHMARK(BM_Export)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

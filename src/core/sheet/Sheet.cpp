@@ -14,30 +14,46 @@ int estimateWidth(const QString &text, const CellFormat &f)
     return int(text.size() * perChar + 0.5);
 }
 
-Sheet::Measurer &measurerSlot()
-{
-    static Sheet::Measurer m;
-    return m;
-}
-
 } // namespace
 
-void Sheet::setMeasurer(Measurer m) { measurerSlot() = std::move(m); }
-
-int Sheet::measure(const QString &text, const CellFormat &f)
+int Sheet::measure(const QString &text, const CellFormat &f) const
 {
     int widest = 0;
-    const auto lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
+    const auto lines = QStringView(text).split(QLatin1Char('\n'));
+    for (QStringView line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        const int w = measurerSlot() ? measurerSlot()(line, f) : estimateWidth(line, f);
-        widest = std::max(widest, w);
+        const QString l = line.toString();
+        widest = std::max(widest, m_measurer ? m_measurer(l, f) : estimateWidth(l, f));
     }
     return widest;
 }
 
 Sheet::Sheet(QObject *parent) : QObject(parent) {}
+
+Sheet::Batch::~Batch()
+{
+    if (--m_sheet.m_batchDepth == 0 && m_sheet.m_batchChanged) {
+        m_sheet.m_batchChanged = false;
+        emit m_sheet.structureChanged();
+    }
+}
+
+void Sheet::changed(int r, int c)
+{
+    if (m_batchDepth > 0)
+        m_batchChanged = true;
+    else
+        emit cellChanged(r, c);
+}
+
+void Sheet::structureChange()
+{
+    if (m_batchDepth > 0)
+        m_batchChanged = true;
+    else
+        emit structureChanged();
+}
 
 void Sheet::clear(int rows, int cols)
 {
@@ -47,7 +63,7 @@ void Sheet::clear(int rows, int cols)
     m_widths.clear();
     m_rows = std::max(0, rows);
     m_cols = std::max(0, cols);
-    emit structureChanged();
+    structureChange();
 }
 
 void Sheet::grow(int rows, int cols)
@@ -62,7 +78,7 @@ void Sheet::grow(int rows, int cols)
         changed = true;
     }
     if (changed)
-        emit structureChanged();
+        structureChange();
 }
 
 void Sheet::setRowCount(int rows)
@@ -74,7 +90,7 @@ void Sheet::setRowCount(int rows)
         if (int(m_cells.size()) > rows)
             m_cells.resize(rows);
         m_rows = rows;
-        emit structureChanged();
+        structureChange();
     } else {
         grow(rows, m_cols);
     }
@@ -89,7 +105,7 @@ void Sheet::setColumnCount(int cols)
             if (int(row.size()) > cols)
                 row.resize(cols);
         m_cols = cols;
-        emit structureChanged();
+        structureChange();
     } else {
         grow(m_rows, cols);
     }
@@ -133,7 +149,7 @@ void Sheet::setText(int r, int c, const QString &text)
     if (cl.text == text)
         return;
     cl.text = text;
-    emit cellChanged(r, c);
+    changed(r, c);
 }
 
 #define SHEET_SET_FORMAT(field, value)      \
@@ -141,7 +157,7 @@ void Sheet::setText(int r, int c, const QString &text)
     if (cl.format.field == (value))         \
         return;                             \
     cl.format.field = (value);              \
-    emit cellChanged(r, c);
+    changed(r, c);
 
 void Sheet::setBold(int r, int c, bool on) { SHEET_SET_FORMAT(bold, on) }
 void Sheet::setItalic(int r, int c, bool on) { SHEET_SET_FORMAT(italic, on) }
@@ -170,7 +186,7 @@ void Sheet::merge(const CellRange &range)
                    m_merges.end());
     m_merges.append(r);
     grow(r.row2 + 1, r.col2 + 1);
-    emit structureChanged();
+    structureChange();
 }
 
 std::optional<CellRange> Sheet::mergeAt(int r, int c) const
@@ -185,7 +201,7 @@ void Sheet::addRowFill(int row, int lastCol, quint32 rgb)
 {
     m_rowFills.append({row, lastCol, rgb});
     grow(row + 1, 0);
-    emit structureChanged();
+    structureChange();
 }
 
 std::optional<quint32> Sheet::effectiveBackground(int r, int c) const
@@ -215,17 +231,23 @@ void Sheet::setColumnWidth(int c, int pixels)
     if (m_widths[c] == pixels)
         return;
     m_widths[c] = pixels;
-    emit structureChanged();
+    structureChange();
 }
 
 int Sheet::fittedWidth(int c) const
 {
+    // A text merged across columns belongs to no single column.
+    std::vector<std::pair<int, int>> mergedRows;
+    for (const CellRange &m : m_merges)
+        if (m.col1 != m.col2 && m.col1 <= c && c <= m.col2)
+            mergedRows.emplace_back(m.row1, m.row2);
     int widest = -1;
     for (int r = 0; r < int(m_cells.size()); ++r) {
         const SheetCell *p = cell(r, c);
         if (!p || p->text.isEmpty())
             continue;
-        if (auto m = mergeAt(r, c); m && m->col1 != m->col2)
+        if (std::any_of(mergedRows.cbegin(), mergedRows.cend(),
+                        [r](const auto &m) { return m.first <= r && r <= m.second; }))
             continue;
         widest = std::max(widest, measure(p->text, p->format));
     }

@@ -65,11 +65,27 @@ public:
     static constexpr int DefaultPointSize = 10;
     static constexpr quint32 Silver = 0xC0C0C0;
 
-    // Measures the pixel width of a text in a format. The core estimates from the character
-    // count; the user interface installs one that asks the real fonts.
+    // Measures the pixel width of a text in a format. Without one the sheet estimates from the
+    // character count; a view that shows the sheet gives it one that asks the real fonts.
     using Measurer = std::function<int(const QString &, const CellFormat &)>;
-    static void setMeasurer(Measurer m);
-    static int measure(const QString &text, const CellFormat &f);
+    void setMeasurer(Measurer m) { m_measurer = std::move(m); }
+    // The widest line of a text, in pixels.
+    int measure(const QString &text, const CellFormat &f) const;
+
+    // While a Batch is alive the sheet sends no change signals; when the last one ends, one
+    // structureChanged() stands for everything written meanwhile. Loading or calculating a
+    // quote writes tens of thousands of cells, which a view should take in once.
+    class Batch
+    {
+    public:
+        explicit Batch(Sheet &sheet) : m_sheet(sheet) { ++m_sheet.m_batchDepth; }
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        Sheet &m_sheet;
+    };
 
     explicit Sheet(QObject *parent = nullptr);
 
@@ -78,12 +94,12 @@ public:
 
     int rowCount() const { return m_rows; }
     int columnCount() const { return m_cols; }
-    // Raises (never lowers below what was written) the row or column count.
+    // Sets the row or column count; lowering it drops what lies beyond.
     void setRowCount(int rows);
     void setColumnCount(int cols);
 
     int fixedRows() const { return m_fixedRows; }
-    void setFixedRows(int n) { m_fixedRows = n; emit structureChanged(); }
+    void setFixedRows(int n) { m_fixedRows = n; structureChange(); }
 
     QString text(int r, int c) const;
     CellFormat format(int r, int c) const;
@@ -119,10 +135,12 @@ public:
 
 signals:
     void cellChanged(int row, int col);
-    // Size, merges, fills or widths changed.
+    // Size, merges, fills or widths changed, or a batch of writes ended.
     void structureChanged();
 
 private:
+    void changed(int r, int c);
+    void structureChange();
     SheetCell &at(int r, int c);
     // The width autoSizeColumn gives the column; -1 when no cell of it has text.
     int fittedWidth(int c) const;
@@ -135,4 +153,7 @@ private:
     QVector<CellRange> m_merges;
     QVector<RowFill> m_rowFills;
     QVector<int> m_widths; // -1: default
+    Measurer m_measurer;
+    int m_batchDepth = 0;
+    bool m_batchChanged = false;
 };

@@ -1,4 +1,5 @@
 // Main-menu handlers of the quote windows.
+#include "core/app/Globals.h"
 #include "ui/app/MainWindow.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/quotes/editquote.h"
@@ -32,7 +33,7 @@ void TWMain::M_EditQuoteClick()
         // The selection's own result after it sent the user to the header window opens nothing.
         if (id <= 0 || result != QDialog::Accepted)
             return;
-        TEditQuoteForm editor;
+        TEditQuoteForm editor(Sql::open(Glob.DataBaseDir));
         editor.Init(id);
         editor.exec();
     });

@@ -266,9 +266,6 @@ QSize SheetHeader::sizeHint() const
 
 SheetView::SheetView(QWidget *parent) : QTableView(parent), m_model(new SheetModel(this))
 {
-    Sheet::setMeasurer([](const QString &text, const CellFormat &f) {
-        return QFontMetrics(fontFor(f)).horizontalAdvance(text);
-    });
     setModel(m_model);
     auto *header = new SheetHeader(m_model, this);
     setHorizontalHeader(header);
@@ -304,8 +301,13 @@ void SheetView::setSheet(Sheet *s)
     if (sheet())
         disconnect(sheet(), nullptr, this, nullptr);
     m_model->setSheet(s);
-    if (s)
+    if (s) {
+        // Widths fitted to the texts are the widths these fonts need.
+        s->setMeasurer([](const QString &text, const CellFormat &f) {
+            return QFontMetrics(fontFor(f)).horizontalAdvance(text);
+        });
         connect(s, &Sheet::structureChanged, this, &SheetView::applyStructure);
+    }
     applyStructure();
 }
 

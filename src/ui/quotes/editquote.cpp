@@ -1,27 +1,42 @@
 #include "ui/quotes/editquote.h"
 
-#include "core/app/Sql.h"
+#include "core/quotes/QuoteSheet.h"
+#include "core/sheet/WorkbookWriter.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
-#include "core/common/Numbers.h"
 #include "ui/common/SheetView.h"
 #include "ui/common/Widgets.h"
-#include "core/sheet/WorkbookWriter.h"
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
-TEditQuoteForm::TEditQuoteForm(QWidget *parent)
-    : QDialog(parent), m_calc(m_sheet, QuoteCalculation::Options{})
+TEditQuoteForm::TEditQuoteForm(Sql::Database db, QWidget *parent)
+    : TEditQuoteForm(std::move(db), Behaviour(), parent)
 {
     setObjectName(QStringLiteral("EditQuoteForm"));
     setWindowTitle(QStringLiteral("Edit Quote"));
+    Help::setKeyword(this, QStringLiteral("html/EditQuote.html"));
+    // Creation: the title row stands before anything is loaded.
+    m_sheet.setColumnCount(QuoteDocument::BlockWidth);
+    QuoteSheet::writeHeaderRow(m_sheet, 0, true);
+}
+
+TEditQuoteForm::TEditQuoteForm(Sql::Database db, const Behaviour &behaviour, QWidget *parent)
+    : QDialog(parent), m_db(std::move(db)), m_behaviour(behaviour), m_doc(*m_db)
+{
+    layoutWindow();
+    connectControls();
+    m_doc.ReloadRates = false;
+}
+
+void TEditQuoteForm::layoutWindow()
+{
     resize(1678, 1011);
     setMinimumSize(600, 500);
     // On a smaller screen the window fits the screen rather than running off it.
@@ -31,7 +46,6 @@ TEditQuoteForm::TEditQuoteForm(QWidget *parent)
             resize(std::max(600, std::min(width(), avail.width() * 9 / 10)),
                    std::max(500, std::min(height(), avail.height() * 9 / 10)));
     }
-    Help::setKeyword(this, QStringLiteral("html/EditQuote.html"));
 
     QuoteGrid = new SheetView(this);
     QuoteGrid->setObjectName(QStringLiteral("QuoteGrid"));
@@ -64,22 +78,17 @@ TEditQuoteForm::TEditQuoteForm(QWidget *parent)
     setTabOrder(btn_hide, btn_showhidden);
     setTabOrder(btn_showhidden, btn_Export);
     setTabOrder(btn_Export, btn_RefreshRates);
+}
 
+void TEditQuoteForm::connectControls()
+{
     QuoteGrid->setCanEdit([this](int r, int c) { return isEditCell(r, c); });
     QuoteGrid->setValidateEntry([this](int r, int c, const QString &t) {
         bool keep = false;
         guarded([&] { keep = QuoteGridValidateEntry(r, c, t); });
         return keep;
     });
-    QuoteGrid->setHintFor([this](int r, int) -> std::optional<QString> {
-        if (m_calc.Quotes.isEmpty() || r < 1)
-            return std::nullopt;
-        const int line = r - QuoteCalculation::FirstLineRow;
-        const auto &lines = m_calc.Quotes[0].QuoteLines;
-        if (line < 0 || line >= lines.size())
-            return std::nullopt;
-        return lines[line].Formula;
-    });
+    QuoteGrid->setHintFor([this](int r, int c) { return m_doc.hintAt(r, c); });
 
     auto wire = [this](QPushButton *b, void (TEditQuoteForm::*h)()) {
         connect(b, &QPushButton::clicked, this, [this, h] { guarded([&] { (this->*h)(); }); });
@@ -91,23 +100,18 @@ TEditQuoteForm::TEditQuoteForm(QWidget *parent)
     wire(btn_showhidden, &TEditQuoteForm::btn_showhiddenClick);
     wire(btn_Export, &TEditQuoteForm::btn_ExportClick);
     wire(btn_RefreshRates, &TEditQuoteForm::btn_RefreshRatesClick);
-
-    // Creation: the title row stands before anything is loaded.
-    m_sheet.setColumnCount(QuoteCalculation::BlockWidth);
-    m_calc.SetupHeaderRow(0, true);
-    m_calc.ReloadRates = false;
 }
 
 void TEditQuoteForm::Init(qint32 QS_ID)
 {
-    QuoteSetupID = QS_ID;
+    QuoteIDs = {QS_ID};
     setSaved(true);
-    m_calc.TableValuesFromSave = false;
+    m_doc.TableValuesFromSave = false;
 }
 
 void TEditQuoteForm::setSaved(bool saved)
 {
-    QuoteSaved = saved;
+    m_doc.setSaved(saved);
     btn_Save->setEnabled(!saved);
 }
 
@@ -129,104 +133,128 @@ void TEditQuoteForm::FormActivate()
 
 void TEditQuoteForm::LoadData()
 {
-    // The lines of an earlier load (and a P&L block below them) go; the title row stays.
-    m_sheet.setRowCount(1);
-    m_sheet.setColumnCount(QuoteCalculation::BlockWidth);
-    m_calc.Quotes.clear();
-    if (!m_calc.LoadQuote(0, QuoteSetupID))
-        return;
-    m_sheet.autoSizeColumn(0);
-    m_sheet.autoSizeColumn(3);
-    m_sheet.autoSizeColumn(4);
-    fitColumns(); // the stored values stand readable behind the warning
-    if (m_calc.TableValuesFromSave && !m_calc.ReloadRates)
+    {
+        Sheet::Batch batch(m_sheet);
+        if (m_behaviour.wholeHeaderRow) {
+            // The lines of an earlier load (and a P&L block below them) go; the title row stays.
+            m_sheet.setRowCount(1);
+            m_sheet.setColumnCount(QuoteDocument::BlockWidth);
+        } else {
+            m_sheet.clear(1, 1);
+        }
+        m_doc.clear();
+        for (int q = 0; q < QuoteIDs.size(); ++q) {
+            if (!m_behaviour.wholeHeaderRow)
+                QuoteSheet::writeHeaderRow(m_sheet, q, false);
+            // A header that is gone ends the loading; the quotes before it stay.
+            if (!m_doc.LoadQuote(q, QuoteIDs[q]))
+                break;
+            QuoteSheet::writeLoadedQuote(m_sheet, m_doc, q);
+        }
+        if (m_behaviour.pnlAfterAllPrices) {
+            PnLFirstRow = m_sheet.rowCount() + 3;
+        } else {
+            if (m_doc.Quotes.isEmpty())
+                return;
+            m_sheet.autoSizeColumn(0);
+            m_sheet.autoSizeColumn(3);
+            m_sheet.autoSizeColumn(4);
+        }
+        fitColumns(); // the stored values stand readable behind the warning
+    }
+    if (m_behaviour.warnStoredRates && m_doc.TableValuesFromSave && !m_doc.ReloadRates)
         dialogs().message(QStringLiteral("Warning"),
                           QStringLiteral("Some table values loaded from save. You might want to "
                                          "refresh those to the related table data!"),
                           IDialogs::Icon::Warning);
-    m_calc.runCalculation();
-    // The error texts of the first pass would run into the empty cells to their right in a
-    // spreadsheet; here the info columns are fitted to them instead.
-    m_sheet.autoSizeColumn(3);
-    m_sheet.autoSizeColumn(4);
-    fitColumns();
+    calculate();
+    Sheet::Batch batch(m_sheet);
+    if (m_behaviour.pnlAfterAllPrices) {
+        for (int c = 0; c < m_sheet.columnCount(); ++c)
+            m_sheet.autoSizeColumn(c);
+    } else {
+        // The error texts of the first pass would run into the empty cells to their right in
+        // a spreadsheet; here the info columns are fitted to them instead.
+        m_sheet.autoSizeColumn(3);
+        m_sheet.autoSizeColumn(4);
+        fitColumns();
+    }
+}
+
+void TEditQuoteForm::calculate()
+{
+    Sheet::Batch batch(m_sheet);
+    m_doc.runCalculation();
+    QuoteSheet::writeResults(m_sheet, m_doc);
+    if (m_behaviour.pnlAfterAllPrices) {
+        if (m_doc.AllPricesOk)
+            QuoteSheet::writePnL(m_sheet, m_doc, m_doc.pnlFigures(), {PnLFirstRow});
+    } else if (!m_doc.Quotes.isEmpty() && m_doc.priceOk(0)) {
+        QuoteSheet::writePnL(m_sheet, m_doc, m_doc.pnlFigures(),
+                             {int(m_doc.Quotes[0].QuoteLines.size()) + 6});
+    }
 }
 
 void TEditQuoteForm::fitColumns()
 {
     // The grid cuts a text at its cell's edge, so a price or a P&L name wider than its column
     // would be unreadable; each pass widens what it wrote into. Hidden columns stay hidden.
-    for (int c = 0; c < QuoteCalculation::BlockWidth; ++c)
+    for (int c = 0; c < m_sheet.columnCount(); ++c)
         m_sheet.widenColumnToFit(c);
 }
 
-bool TEditQuoteForm::isEditCell(int row, int col) const
-{
-    if (m_calc.Quotes.isEmpty())
-        return false;
-    for (const TECell &cell : m_calc.Quotes[0].EditCells)
-        if (cell.Row == row && cell.Col == col)
-            return true;
-    return false;
-}
+bool TEditQuoteForm::isEditCell(int row, int col) const { return m_doc.isEditCell(row, col); }
 
 bool TEditQuoteForm::QuoteGridValidateEntry(int row, int col, const QString &text)
 {
-    if (!isEditCell(row, col))
-        return false;
-    const auto number = Numbers::parse(text);
-    if (!number)
+    switch (m_doc.typeValue(row, col, text)) {
+    case QuoteDocument::Entry::Refused:
         return false; // the cell gets its previous text back
-    TQRecord &line = m_calc.Quotes[0].QuoteLines[row - QuoteCalculation::FirstLineRow];
-    // Only a value the line really has can be "the same": 0 typed into an empty cell counts.
-    if (line.HasValue && *number == line.Value)
+    case QuoteDocument::Entry::Changed:
+        setSaved(false);
         return true;
-    line.Value = *number;
-    line.HasValue = true;
-    setSaved(false);
-    return true;
+    case QuoteDocument::Entry::Unchanged:
+        return true;
+    }
+    return false;
 }
 
 void TEditQuoteForm::btn_CalculateClick()
 {
     setSaved(false);
-    m_calc.runCalculation();
+    calculate();
+    Sheet::Batch batch(m_sheet);
     fitColumns();
 }
 
 void TEditQuoteForm::btn_RefreshRatesClick()
 {
     setSaved(false);
-    m_calc.ReloadRates = true;
+    m_doc.ReloadRates = true;
     LoadData();
 }
 
 void TEditQuoteForm::btn_hideClick()
 {
-    m_sheet.setColumnWidth(3, 0);
-    m_sheet.setColumnWidth(4, 0);
+    Sheet::Batch batch(m_sheet);
+    for (int c = 0; c < m_sheet.columnCount(); c += QuoteDocument::BlockWidth) {
+        m_sheet.setColumnWidth(c + 3, 0);
+        m_sheet.setColumnWidth(c + 4, 0);
+    }
 }
 
 void TEditQuoteForm::btn_showhiddenClick()
 {
-    m_sheet.autoSizeColumn(3);
-    m_sheet.autoSizeColumn(4);
+    Sheet::Batch batch(m_sheet);
+    for (int c = 0; c < m_sheet.columnCount(); c += QuoteDocument::BlockWidth) {
+        m_sheet.autoSizeColumn(c + 3);
+        m_sheet.autoSizeColumn(c + 4);
+    }
 }
 
 void TEditQuoteForm::SaveQuote()
 {
-    Sql::Connection db;
-    Sql::Transaction tr(db);
-    Sql::Statement st =
-        db.prepare(QStringLiteral("UPDATE Quote SET QuoteVariableValue=:VarValue WHERE QuoteID=:QuoteID"));
-    for (const TQuoteBlock &block : m_calc.Quotes) {
-        for (const TQRecord &line : block.QuoteLines) {
-            st.bind(QStringLiteral(":VarValue"), line.HasValue ? QVariant(line.Value) : QVariant());
-            st.bind(QStringLiteral(":QuoteID"), line.QuoteID);
-            st.run();
-        }
-    }
-    tr.commit();
+    m_doc.SaveQuote();
     setSaved(true);
 }
 
@@ -244,7 +272,7 @@ void TEditQuoteForm::btn_cancelClick()
 
 bool TEditQuoteForm::FormCloseQuery()
 {
-    if (QuoteSaved)
+    if (m_doc.isSaved())
         return true;
     // Escape or the close box count as "Cancel": closing the question never drops edits.
     const int answer = dialogs().question(
@@ -272,7 +300,7 @@ void TEditQuoteForm::btn_ExportClick()
     IDialogs::FileDialog d;
     d.filter = QStringLiteral("Excel (*.xlsx);;All types (*)");
     d.defaultSuffix = QStringLiteral("xlsx");
-    d.confirmOverwrite = true;
+    d.confirmOverwrite = m_behaviour.confirmOverwrite;
     const QString file = dialogs().saveFile(this, d);
     if (file.isEmpty())
         return;

@@ -1,8 +1,11 @@
 #pragma once
-// The quote editor: one quote in a grid, its manual values typed in, calculated, saved and
-// exported as a workbook.
+// The quote editor: quotes shown in a grid of quote blocks, their manual values typed in,
+// calculated, saved and exported as a workbook. The window shows the sheet that QuoteSheet
+// paints from its QuoteDocument and forwards the user's edits to the document; the package
+// bulk edit is this window over all quotes of a package, with the few differences of Behaviour.
 
-#include "core/quotes/QuoteCalculation.h"
+#include "core/app/Sql.h"
+#include "core/quotes/QuoteDocument.h"
 #include "core/sheet/Sheet.h"
 
 #include <QDialog>
@@ -14,7 +17,7 @@ class TEditQuoteForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TEditQuoteForm(QWidget *parent = nullptr);
+    explicit TEditQuoteForm(Sql::Database db, QWidget *parent = nullptr);
 
     void Init(qint32 QS_ID);
     // The first activation's loading; later calls do nothing. Public so that the loading can
@@ -37,26 +40,45 @@ public:
     bool QuoteGridValidateEntry(int row, int col, const QString &text);
     bool isEditCell(int row, int col) const;
 
-    bool quoteSaved() const { return QuoteSaved; }
+    bool quoteSaved() const { return m_doc.isSaved(); }
     bool dataLoaded() const { return DataLoaded; }
     Sheet &sheet() { return m_sheet; }
-    QuoteCalculation &calculation() { return m_calc; }
+    QuoteDocument &document() { return m_doc; }
     SheetView *grid() const { return QuoteGrid; }
 
     void reject() override;
 
 protected:
+    // What the package bulk edit does otherwise.
+    struct Behaviour
+    {
+        bool wholeHeaderRow = true;    // the title row's band along the whole row, not per block
+        bool pnlAfterAllPrices = false; // one P&L under all blocks once every price is calculated
+        bool warnStoredRates = true;   // the "Warning" about rates loaded as stored
+        bool confirmOverwrite = true;  // the export's file dialog asks before replacing a file
+    };
+    TEditQuoteForm(Sql::Database db, const Behaviour &behaviour, QWidget *parent);
+
     bool event(QEvent *e) override;
 
+    // The headers the blocks are loaded from, in block order.
+    TIntArray QuoteIDs;
+    bool DataLoaded = false;
+    int PnLFirstRow = 0;
+
 private:
+    void layoutWindow();
+    void connectControls();
     void setSaved(bool saved);
+    // One pass, its results painted, then the P&L where it belongs.
+    void calculate();
+    // Widens each shown column to the texts written into it, so nothing is cut off.
     void fitColumns();
 
-    qint32 QuoteSetupID = -1;
-    bool QuoteSaved = true;
-    bool DataLoaded = false;
+    Sql::Database m_db;
+    Behaviour m_behaviour;
     Sheet m_sheet;
-    QuoteCalculation m_calc;
+    QuoteDocument m_doc;
 
     SheetView *QuoteGrid;
     QPushButton *btn_Save;

@@ -1,5 +1,6 @@
 #include "ui/quotes/makequote.h"
 
+#include "core/app/Globals.h"
 #include "core/app/Sql.h"
 #include "ui/common/CalendarDateEdit.h"
 #include "ui/common/Dialogs.h"
@@ -91,7 +92,7 @@ TNewQuoteForm::TNewQuoteForm(QWidget *parent) : QDialog(parent)
         f.exec();
     };
     openEditor = [](qint32 id) {
-        TEditQuoteForm f;
+        TEditQuoteForm f(Sql::open(Glob.DataBaseDir));
         f.Init(id);
         f.exec();
     };

@@ -50,10 +50,10 @@ TEST(SheetTest, MergesReplaceOverlapsAndRowFillDoesNotWiden)
 
 TEST(SheetTest, ColumnWidthsHideAndAutoSizeIgnoringWideMerges)
 {
-    Sheet::setMeasurer([](const QString &t, const CellFormat &f) {
+    Sheet s;
+    s.setMeasurer([](const QString &t, const CellFormat &f) {
         return int(t.size()) * (f.bold ? 10 : 5);
     });
-    Sheet s;
     EXPECT_EQ(s.columnWidth(3), Sheet::DefaultColumnWidth);
     s.setText(1, 0, QStringLiteral("a very long title over the merged range"));
     s.merge({1, 0, 2, 4});
@@ -66,7 +66,12 @@ TEST(SheetTest, ColumnWidthsHideAndAutoSizeIgnoringWideMerges)
     EXPECT_TRUE(s.isColumnHidden(0));
     s.autoSizeColumn(7); // nothing in it: a usable default
     EXPECT_EQ(s.columnWidth(7), Sheet::DefaultColumnWidth);
-    Sheet::setMeasurer(nullptr);
+    // The measurer belongs to the sheet: another one estimates from the characters.
+    Sheet other;
+    other.setText(0, 0, QStringLiteral("abcd"));
+    other.setBold(0, 0);
+    other.autoSizeColumn(0);
+    EXPECT_NE(other.columnWidth(0), 40 + 8);
 }
 
 TEST(SheetTest, SignalsCellAndStructureChanges)
@@ -81,4 +86,24 @@ TEST(SheetTest, SignalsCellAndStructureChanges)
     EXPECT_EQ(cells.count(), 1);
     s.setColumnWidth(0, 0);
     EXPECT_EQ(structure.count(), 2);
+
+    // A batch of writes is one structure change at its end, and none when nothing changed.
+    {
+        Sheet::Batch batch(s);
+        for (int r = 0; r < 100; ++r)
+            s.setText(r, 1, QStringLiteral("x"));
+        {
+            Sheet::Batch inner(s);
+            s.setBold(5, 5);
+        }
+        EXPECT_EQ(structure.count(), 2);
+        EXPECT_EQ(cells.count(), 1);
+    }
+    EXPECT_EQ(structure.count(), 3);
+    EXPECT_EQ(s.rowCount(), 100);
+    {
+        Sheet::Batch batch(s);
+        s.setText(0, 0, QStringLiteral("a"));
+    }
+    EXPECT_EQ(structure.count(), 3);
 }

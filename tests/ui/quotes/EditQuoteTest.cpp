@@ -53,6 +53,8 @@ protected:
         return f.findChild<QPushButton *>(QLatin1String(name));
     }
 
+    Sql::Database handle() { return Sql::open(Glob.DataBaseDir); }
+
     qint32 quote = 0;
     QVector<qint32> ids;
 };
@@ -65,7 +67,7 @@ TEST_F(EditQuoteTest, LoadsOnFirstActivationOnlyAndWarnsAboutStoredRatesUntilRef
     db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=3 WHERE QuoteID=:id"),
             {{QStringLiteral("id"), ids[1]}});
     ScriptedDialogsScope dlg;
-    TEditQuoteForm f;
+    TEditQuoteForm f(handle());
     EXPECT_EQ(f.sheet().text(0, 1), QStringLiteral(" Value "));
     EXPECT_EQ(f.sheet().text(5, 0), QString()); // nothing before the first activation
     open(f);
@@ -86,7 +88,7 @@ TEST_F(EditQuoteTest, LoadsOnFirstActivationOnlyAndWarnsAboutStoredRatesUntilRef
 TEST_F(EditQuoteTest, OnlyManualValueCellsAreEditableAndEntriesAreValidated)
 {
     ScriptedDialogsScope dlg;
-    TEditQuoteForm f;
+    TEditQuoteForm f(handle());
     open(f);
     SheetModel *m = f.grid()->sheetModel();
     for (int r = 5; r < 10; ++r)
@@ -113,7 +115,7 @@ TEST_F(EditQuoteTest, OnlyManualValueCellsAreEditableAndEntriesAreValidated)
         EXPECT_EQ(m->setData(f.grid()->indexOf(5, 1), c.typed, Qt::EditRole), c.kept) << c.typed.toStdString();
         EXPECT_EQ(f.sheet().text(5, 1), c.kept ? c.typed : before);
         EXPECT_EQ(f.quoteSaved(), c.savedAfter) << c.typed.toStdString();
-        const TQRecord &l = f.calculation().Quotes[0].QuoteLines[0];
+        const TQRecord &l = f.document().Quotes[0].QuoteLines[0];
         EXPECT_EQ(l.HasValue, c.value.has_value());
         if (c.value)
             EXPECT_EQ(l.Value, *c.value);
@@ -146,11 +148,11 @@ TEST_F(EditQuoteTest, SaveWritesEveryLineNullWithoutValueInOneTransaction)
     Sql::Connection db;
     db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=99 WHERE QuoteID=:id"),
             {{QStringLiteral("id"), ids[2]}});
-    TEditQuoteForm f;
+    TEditQuoteForm f(handle());
     open(f);
     // [Hours] has no value: Labour keeps its stored 99, total and price follow it.
     EXPECT_EQ(f.sheet().text(9, 1), Numbers::fmt4(99));
-    f.calculation().Quotes[0].QuoteLines[2].HasValue = false; // as a failed formula leaves it
+    f.document().Quotes[0].QuoteLines[2].HasValue = false; // as a failed formula leaves it
 
     // A failing update in the middle rolls back the whole save.
     db.exec(QStringLiteral("CREATE TRIGGER boom BEFORE UPDATE ON Quote WHEN NEW.QuoteID=%1 "
@@ -182,7 +184,7 @@ TEST_F(EditQuoteTest, CloseQuestionKeepsTheWindowOnCancelAndEscape)
         Sql::Connection db;
         db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=NULL"), {});
         ScriptedDialogsScope dlg;
-        TEditQuoteForm f;
+        TEditQuoteForm f(handle());
         open(f);
         f.show();
         f.btn_CalculateClick(); // unsaved now
@@ -198,7 +200,7 @@ TEST_F(EditQuoteTest, CloseQuestionKeepsTheWindowOnCancelAndEscape)
     {
         // Escape on the window asks too, and closing the question keeps the window open.
         ScriptedDialogsScope dlg;
-        TEditQuoteForm f;
+        TEditQuoteForm f(handle());
         open(f);
         f.show();
         f.btn_CalculateClick();
@@ -212,7 +214,7 @@ TEST_F(EditQuoteTest, CloseQuestionKeepsTheWindowOnCancelAndEscape)
     Sql::Connection db;
     db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=NULL"), {});
     ScriptedDialogsScope dlg;
-    TEditQuoteForm f;
+    TEditQuoteForm f(handle());
     open(f);
     f.show();
     f.btn_CalculateClick();
@@ -224,7 +226,7 @@ TEST_F(EditQuoteTest, CloseQuestionKeepsTheWindowOnCancelAndEscape)
 TEST_F(EditQuoteTest, InfoColumnsHideAndShowAndTheExportMatchesTheGrid)
 {
     ScriptedDialogsScope dlg;
-    TEditQuoteForm f;
+    TEditQuoteForm f(handle());
     open(f);
     QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("btn_hide")), Qt::LeftButton);
     EXPECT_TRUE(f.grid()->isColumnHidden(3));
@@ -265,10 +267,10 @@ TEST_F(EditQuoteTest, InfoColumnsHideAndShowAndTheExportMatchesTheGrid)
 TEST_F(EditQuoteTest, MissingHeaderLoadsNothing)
 {
     ScriptedDialogsScope dlg;
-    TEditQuoteForm f;
+    TEditQuoteForm f(handle());
     f.Init(4242);
     f.FormActivate();
-    EXPECT_TRUE(f.calculation().Quotes.isEmpty());
+    EXPECT_TRUE(f.document().Quotes.isEmpty());
     EXPECT_EQ(f.sheet().rowCount(), 1);
     EXPECT_TRUE(dlg->asked.isEmpty());
 }
@@ -276,7 +278,7 @@ TEST_F(EditQuoteTest, MissingHeaderLoadsNothing)
 TEST_F(EditQuoteTest, TypingIntoTheGridCommitsOnEnterAndOnClosingTheWindow)
 {
     ScriptedDialogsScope dlg;
-    TEditQuoteForm f;
+    TEditQuoteForm f(handle());
     open(f);
     f.show();
     QApplication::setActiveWindow(&f);
@@ -300,12 +302,12 @@ TEST_F(EditQuoteTest, TypingIntoTheGridCommitsOnEnterAndOnClosingTheWindow)
     };
     type(QStringLiteral("2") + sep + QStringLiteral("5"));
     enter();
-    EXPECT_EQ(f.calculation().Quotes[0].QuoteLines[0].Value, 2.5);
+    EXPECT_EQ(f.document().Quotes[0].QuoteLines[0].Value, 2.5);
     f.SaveQuote();
     type(sep + QStringLiteral("5"));
     enter();
     EXPECT_EQ(f.sheet().text(5, 1), sep + QStringLiteral("5"));
-    EXPECT_EQ(f.calculation().Quotes[0].QuoteLines[0].Value, 0.5);
+    EXPECT_EQ(f.document().Quotes[0].QuoteLines[0].Value, 0.5);
     f.SaveQuote();
 
     // A value still in the editor when the window is closed counts as typed: it is asked
@@ -325,13 +327,13 @@ TEST_F(EditQuoteTest, ShownColumnsWidenToTheirTextsHiddenOnesStayHidden)
     db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=123456.789 WHERE QuoteID=:id"),
             {{QStringLiteral("id"), ids[0]}});
     db.exec(QStringLiteral("UPDATE CostElement SET CostElementName='Labour and handling'"), {});
-    TEditQuoteForm f;
+    TEditQuoteForm f(handle());
     open(f);
     auto fits = [&](int col) {
         for (int r = 0; r < f.sheet().rowCount(); ++r) {
             if (f.sheet().mergeAt(r, col))
                 continue;
-            if (Sheet::measure(f.sheet().text(r, col), f.sheet().format(r, col)) > f.sheet().columnWidth(col))
+            if (f.sheet().measure(f.sheet().text(r, col), f.sheet().format(r, col)) > f.sheet().columnWidth(col))
                 return ::testing::AssertionFailure() << "row " << r << " col " << col << ": "
                                                      << f.sheet().text(r, col).toStdString();
         }
@@ -341,7 +343,7 @@ TEST_F(EditQuoteTest, ShownColumnsWidenToTheirTextsHiddenOnesStayHidden)
         EXPECT_TRUE(fits(c));
 
     f.btn_hideClick();
-    ASSERT_TRUE(f.calculation().Quotes[0].QuoteLines[0].HasValue);
+    ASSERT_TRUE(f.document().Quotes[0].QuoteLines[0].HasValue);
     ASSERT_TRUE(f.grid()->sheetModel()->setData(f.grid()->indexOf(5, 1), QStringLiteral("98765432"), Qt::EditRole));
     f.btn_CalculateClick();
     for (int c = 0; c < 3; ++c)

@@ -1,8 +1,12 @@
 #include "core/app/Sql.h"
 #include "core/common/Numbers.h"
-#include "core/quotes/QuoteCalculation.h"
+#include "core/quotes/QuoteDocument.h"
+#include "core/quotes/QuoteSheet.h"
+#include "core/sheet/Sheet.h"
 #include "support/QuoteFixture.h"
 #include "support/TempEnv.h"
+
+#include <random>
 
 using namespace QuoteFixture;
 
@@ -13,6 +17,36 @@ namespace {
 //   (adder), Material = {Labour}*2 (no adder), "Assembly Total";
 //   Paint: [Hours] manual 4 (same name, other centre), Labour = [Hours]*{Assembly Total} (adder),
 //   "Paint Total"; then "Price".
+// A document and the sheet it is painted into, the way the quote editor (one quote, P&L at its
+// price) and the package bulk edit (P&L under all blocks once every price is calculated) do it.
+struct Painted
+{
+    QuoteDocument doc;
+    Sheet &sheet;
+    bool commonPnL = false;
+    int PnLFirstRow = 0;
+
+    Painted(Sql::Connection &db, Sheet &s, bool common = false, QuoteDocument::Options o = {})
+        : doc(db, o), sheet(s), commonPnL(common)
+    {
+    }
+    bool LoadQuote(int q, qint32 id)
+    {
+        if (!doc.LoadQuote(q, id))
+            return false;
+        QuoteSheet::writeLoadedQuote(sheet, doc, q);
+        return true;
+    }
+    void runCalculation()
+    {
+        doc.runCalculation();
+        QuoteSheet::writeResults(sheet, doc);
+        if (commonPnL ? doc.AllPricesOk : doc.priceOk(0))
+            QuoteSheet::writePnL(sheet, doc, doc.pnlFigures(),
+                                 {commonPnL ? PnLFirstRow : int(doc.Quotes[0].QuoteLines.size()) + 6});
+    }
+};
+
 class QuoteCalculationTest : public TempEnvTest
 {
 protected:
@@ -53,6 +87,13 @@ protected:
     }
 
     QString cell(int line, int col) const { return sheet.text(5 + line, col); }
+    Sql::Connection &conn()
+    {
+        if (!m_conn)
+            m_conn = std::make_unique<Sql::Connection>(Glob.DataBaseDir);
+        return *m_conn;
+    }
+    std::unique_ptr<Sql::Connection> m_conn;
     static QString num(double v) { return Numbers::fmt4(v); }
 
     qint32 ceLabour = 0, ceMaterial = 0, ceUnused = 0, wcA = 0, wcB = 0, varHours = 0, varRate = 0,
@@ -65,17 +106,17 @@ protected:
 
 TEST_F(QuoteCalculationTest, LoadsCalculatesTotalsPriceAndPnL)
 {
-    QuoteCalculation calc(sheet, {});
+    Painted calc(conn(), sheet);
     ASSERT_TRUE(calc.LoadQuote(0, makeQuote()));
-    EXPECT_FALSE(calc.TableValuesFromSave);
+    EXPECT_FALSE(calc.doc.TableValuesFromSave);
     // Title cell over the block, rate taken on the quote date (the earlier period ends that day).
     EXPECT_EQ(sheet.text(1, 0), QStringLiteral("Q1\r\n2026-03-15"));
     EXPECT_EQ(*sheet.mergeAt(1, 0), (CellRange{1, 0, 4, 4}));
     EXPECT_EQ(cell(1, 1), num(20));
-    ASSERT_EQ(calc.Quotes[0].EditCells.size(), 2);
-    EXPECT_EQ(calc.Quotes[0].EditCells[0].Row, 5);
-    EXPECT_EQ(calc.Quotes[0].EditCells[0].Col, 1);
-    EXPECT_EQ(calc.Quotes[0].QuoteCurrency, QStringLiteral("EUR"));
+    ASSERT_EQ(calc.doc.Quotes[0].EditCells.size(), 2);
+    EXPECT_EQ(calc.doc.Quotes[0].EditCells[0].Row, 5);
+    EXPECT_EQ(calc.doc.Quotes[0].EditCells[0].Col, 1);
+    EXPECT_EQ(calc.doc.Quotes[0].QuoteCurrency, QStringLiteral("EUR"));
 
     calc.runCalculation();
     const struct { int line; double value; } expected[] = {
@@ -92,7 +133,7 @@ TEST_F(QuoteCalculationTest, LoadsCalculatesTotalsPriceAndPnL)
         EXPECT_TRUE(sheet.format(5 + e.line, 0).bold);
     }
     EXPECT_EQ(cell(0, 2), QString()); // no currency on input lines
-    EXPECT_EQ(calc.GetPrice(0), 250);
+    EXPECT_EQ(calc.doc.GetPrice(0), 250);
 
     // P&L from row lines + 6, every cost element of the database, Material counted although it
     // is no adder, Unused with zeros.
@@ -126,22 +167,22 @@ TEST_F(QuoteCalculationTest, RateLookUpOnTheQuoteDate)
     rate(other, QStringLiteral("2026-01-01"), QVariant(), 7); // NULL end leaves it open
     for (const auto &c : cases) {
         qint32 err = -5;
-        const double v = QuoteCalculation::GetTableValue(varRate, c.date, err);
+        const double v = QuoteDocument::GetTableValue(conn(), varRate, c.date, err);
         EXPECT_EQ(err, c.rate ? 0 : 1) << c.date.toStdString();
         EXPECT_EQ(v, c.rate.value_or(0)) << c.date.toStdString();
     }
     qint32 err = 1;
-    EXPECT_EQ(QuoteCalculation::GetTableValue(other, QStringLiteral("2030-01-01"), err), 7);
+    EXPECT_EQ(QuoteDocument::GetTableValue(conn(), other, QStringLiteral("2030-01-01"), err), 7);
     EXPECT_EQ(err, 0);
 
-    QuoteCalculation calc(sheet, {});
+    Painted calc(conn(), sheet);
     ASSERT_TRUE(calc.LoadQuote(0, makeQuote(QStringLiteral("2025-06-01"))));
     EXPECT_EQ(cell(1, 1), QString());
     EXPECT_EQ(cell(1, 4), QStringLiteral("Table value missing"));
     calc.runCalculation();
     // The formula's token has no value: the line keeps what it was loaded with.
     EXPECT_EQ(cell(2, 1), QString());
-    EXPECT_FALSE(calc.Quotes[0].QuoteLines[2].HasValue);
+    EXPECT_FALSE(calc.doc.Quotes[0].QuoteLines[2].HasValue);
     // ... and the total fails on it, and with it the price; no P&L is written.
     EXPECT_EQ(cell(4, 1), QStringLiteral("!!!"));
     EXPECT_EQ(cell(4, 3), QStringLiteral("Line not ok"));
@@ -152,7 +193,7 @@ TEST_F(QuoteCalculationTest, RateLookUpOnTheQuoteDate)
 TEST_F(QuoteCalculationTest, StoredValuesWarningFlagAndRefreshRates)
 {
     const qint32 q = makeQuote();
-    Sql::Connection db;
+    Sql::Connection &db = conn();
     db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=3 WHERE QuoteID=:id"),
             {{QStringLiteral("id"), ids[1]}});
     // A stored result whose formula cannot be valued keeps its stored value in the total.
@@ -161,18 +202,18 @@ TEST_F(QuoteCalculationTest, StoredValuesWarningFlagAndRefreshRates)
     db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableName='Renamed' WHERE QuoteID=:id"),
             {{QStringLiteral("id"), ids[5]}});
 
-    QuoteCalculation calc(sheet, {});
+    Painted calc(conn(), sheet);
     ASSERT_TRUE(calc.LoadQuote(0, q));
-    EXPECT_TRUE(calc.TableValuesFromSave);
+    EXPECT_TRUE(calc.doc.TableValuesFromSave);
     EXPECT_EQ(cell(1, 1), num(3));
     calc.runCalculation();
     EXPECT_EQ(cell(2, 1), num(7.5));
     EXPECT_EQ(cell(6, 1), num(11));
     EXPECT_EQ(cell(7, 1), num(11));
 
-    calc.ReloadRates = true;
+    calc.doc.ReloadRates = true;
     sheet.setRowCount(1);
-    calc.Quotes.clear();
+    calc.doc.Quotes.clear();
     ASSERT_TRUE(calc.LoadQuote(0, q));
     EXPECT_EQ(cell(1, 1), num(20));
     calc.runCalculation();
@@ -181,7 +222,7 @@ TEST_F(QuoteCalculationTest, StoredValuesWarningFlagAndRefreshRates)
 
 TEST_F(QuoteCalculationTest, FailedFormulaFailsItsLineTotalAndPriceButNotThePass)
 {
-    Sql::Connection db;
+    Sql::Connection &db = conn();
     const qint32 q = makeQuote();
     const struct { QString formula; } cases[] = {
         {QStringLiteral("[Hours]/0")},   // infinite
@@ -193,7 +234,7 @@ TEST_F(QuoteCalculationTest, FailedFormulaFailsItsLineTotalAndPriceButNotThePass
                                "ModelWCCostElement=:c"),
                 {{QStringLiteral("f"), c.formula}, {QStringLiteral("w"), wcA}, {QStringLiteral("c"), ceLabour}});
         Sheet s;
-        QuoteCalculation calc(s, {});
+        Painted calc(conn(), s);
         ASSERT_TRUE(calc.LoadQuote(0, q));
         calc.runCalculation();
         EXPECT_EQ(s.text(7, 1), QStringLiteral("!!!")) << c.formula.toStdString();
@@ -201,7 +242,8 @@ TEST_F(QuoteCalculationTest, FailedFormulaFailsItsLineTotalAndPriceButNotThePass
         EXPECT_EQ(s.text(7, 4), QStringLiteral("Calculation error, check variables!"));
         EXPECT_EQ(s.text(5 + 4, 1), QStringLiteral("!!!")); // the centre total
         EXPECT_EQ(s.text(5 + 8, 1), QStringLiteral("!!!")); // the price
-        EXPECT_FALSE(calc.AllPricesOk);
+        EXPECT_FALSE(calc.doc.AllPricesOk);
+        EXPECT_FALSE(calc.doc.priceOk(0));
         EXPECT_EQ(s.rowCount(), 5 + 9); // no P&L
         // Lines whose tokens now lack a value are left as loaded; the pass still reached the price.
         EXPECT_EQ(s.text(5 + 3, 1), QString());
@@ -216,28 +258,28 @@ TEST_F(QuoteCalculationTest, ValuedFormulaWritesNegativesAsNegInTheLocale)
     line(q, {wcB, ceLabour, -1, QStringLiteral("Rate"), 3, -3.0});
     line(q, {wcA, ceLabour, -1, QStringLiteral("Tiny"), 3, -0.00001});
     line(q, {wcA, ceLabour, -1, QStringLiteral("Out"), 3, std::nullopt});
-    QuoteCalculation calc(sheet, {});
+    Painted calc(conn(), sheet);
     ASSERT_TRUE(calc.LoadQuote(0, q));
     const QString sep = QString(Numbers::decimalSeparator());
     qint32 err = -1;
-    EXPECT_EQ(calc.MakeValuedFormula(QStringLiteral("[Hours]*{Rate}"), 1, 8, err),
+    EXPECT_EQ(calc.doc.MakeValuedFormula(QStringLiteral("[Hours]*{Rate}"), 1, 8, err),
               QStringLiteral("2") + sep + QStringLiteral("5000000000000000*neg(3") + sep
                   + QStringLiteral("0000000000000000)"));
     EXPECT_EQ(err, 0);
-    EXPECT_EQ(calc.MakeValuedFormula(QStringLiteral("{Tiny}"), 1, 8, err),
+    EXPECT_EQ(calc.doc.MakeValuedFormula(QStringLiteral("{Tiny}"), 1, 8, err),
               QStringLiteral("neg(0") + sep + QStringLiteral("0000100000000000)"));
     // [Rate] in square brackets: Rate is a result line of another centre, which qualifies.
-    EXPECT_EQ(calc.MakeValuedFormula(QStringLiteral("[Rate]+[Nothing]+{Out}"), 1, 8, err),
+    EXPECT_EQ(calc.doc.MakeValuedFormula(QStringLiteral("[Rate]+[Nothing]+{Out}"), 1, 8, err),
               QStringLiteral("neg(3") + sep + QStringLiteral("0000000000000000)+[Nothing]+{Out}"));
     EXPECT_EQ(err, 1);
 }
 
 TEST_F(QuoteCalculationTest, ZeroPriceLeavesSharesEmptyAndHeaderWithoutLinesLoadsOneRow)
 {
-    Sql::Connection db;
+    Sql::Connection &db = conn();
     db.exec(QStringLiteral("UPDATE ModelWC SET ModelWCFormula='[Hours]*0'"), {});
     const qint32 q = makeQuote();
-    QuoteCalculation calc(sheet, {});
+    Painted calc(conn(), sheet);
     ASSERT_TRUE(calc.LoadQuote(0, q));
     calc.runCalculation();
     EXPECT_EQ(cell(8, 1), QStringLiteral("0"));
@@ -246,30 +288,32 @@ TEST_F(QuoteCalculationTest, ZeroPriceLeavesSharesEmptyAndHeaderWithoutLinesLoad
 
     const qint32 empty = header(QStringLiteral("Empty"), QStringLiteral("2026-01-01"), mdl);
     Sheet s;
-    QuoteCalculation c2(s, {});
+    Painted c2(conn(), s);
     ASSERT_TRUE(c2.LoadQuote(0, empty));
-    ASSERT_EQ(c2.Quotes[0].QuoteLines.size(), 1);
-    EXPECT_EQ(c2.Quotes[0].QuoteLines[0].QuoteVarType, 0);
+    ASSERT_EQ(c2.doc.Quotes[0].QuoteLines.size(), 1);
+    EXPECT_EQ(c2.doc.Quotes[0].QuoteLines[0].QuoteVarType, 0);
     EXPECT_EQ(s.text(5, 4), QStringLiteral("Table value missing"));
     c2.runCalculation();
-    EXPECT_EQ(c2.GetPrice(0), -1);
+    EXPECT_EQ(c2.doc.GetPrice(0), -1);
+    // No price line is no price: nothing to share the costs by.
+    EXPECT_FALSE(c2.doc.priceOk(0));
+    EXPECT_FALSE(c2.doc.AllPricesOk);
 
     EXPECT_FALSE(c2.LoadQuote(1, 9999));
-    EXPECT_EQ(c2.Quotes.size(), 1);
+    EXPECT_EQ(c2.doc.Quotes.size(), 1);
 }
 
 TEST_F(QuoteCalculationTest, MultiQuoteBlocksWriteOneCommonPnLOnlyWhenEveryPriceIsOk)
 {
     const qint32 q1 = makeQuote();
     const qint32 q2 = makeQuote(QStringLiteral("2025-01-01")); // no rate: its price fails
-    QuoteCalculation calc(sheet, {true, true, QuoteCalculation::PnLMode::AfterAllPrices});
-    int prices = 0;
-    calc.onPriceLine = [&](int, int, bool, double) { ++prices; };
+    Painted calc(conn(), sheet, true);
     ASSERT_TRUE(calc.LoadQuote(0, q1));
     ASSERT_TRUE(calc.LoadQuote(1, q1));
     calc.PnLFirstRow = sheet.rowCount() + 3;
     calc.runCalculation();
-    EXPECT_EQ(prices, 2);
+    EXPECT_TRUE(calc.doc.priceOk(0));
+    EXPECT_TRUE(calc.doc.priceOk(1));
     EXPECT_EQ(sheet.text(5 + 8, 6), num(250));
     EXPECT_EQ(sheet.text(calc.PnLFirstRow, 5), QStringLiteral("Labour"));
     EXPECT_EQ(sheet.text(calc.PnLFirstRow, 6), num(250));
@@ -277,28 +321,26 @@ TEST_F(QuoteCalculationTest, MultiQuoteBlocksWriteOneCommonPnLOnlyWhenEveryPrice
     ASSERT_TRUE(calc.LoadQuote(1, q2));
     const int before = sheet.rowCount();
     calc.runCalculation();
-    EXPECT_FALSE(calc.AllPricesOk);
+    EXPECT_FALSE(calc.doc.AllPricesOk);
     EXPECT_EQ(sheet.rowCount(), before); // nothing new written; the earlier block stays
 }
 
-TEST_F(QuoteCalculationTest, WithoutLineRowsNothingIsWrittenButSumsPricesAndHooksWork)
+TEST_F(QuoteCalculationTest, WithoutLineRowsNothingIsWrittenButSumsAndPricesAreThere)
 {
     const qint32 q = makeQuote();
-    QuoteCalculation calc(sheet, {false, false, QuoteCalculation::PnLMode::None});
-    QVector<double> prices;
-    int passes = 0;
-    calc.onPriceLine = [&](int, int, bool ok, double price) { prices << (ok ? price : -1); };
-    calc.onPassEnd = [&] { ++passes; };
-    ASSERT_TRUE(calc.LoadQuote(0, q));
-    ASSERT_TRUE(calc.LoadQuote(1, q));
-    EXPECT_TRUE(calc.Quotes[0].EditCells.isEmpty());
-    calc.runCalculation();
-    EXPECT_EQ(prices, (QVector<double>{250, 250}));
-    EXPECT_EQ(passes, 1);
+    // The P&L view's document: no edits, nothing painted but what the view writes itself.
+    QuoteDocument doc(conn(), {false});
+    ASSERT_TRUE(doc.LoadQuote(0, q));
+    ASSERT_TRUE(doc.LoadQuote(1, q));
+    EXPECT_TRUE(doc.Quotes[0].EditCells.isEmpty());
+    EXPECT_FALSE(doc.isEditCell(5, 1));
+    doc.runCalculation();
+    EXPECT_EQ((QVector<double>{doc.GetPrice(0), doc.GetPrice(1)}), (QVector<double>{250, 250}));
+    EXPECT_TRUE(doc.AllPricesOk);
     EXPECT_EQ(sheet.rowCount(), 0); // neither line rows nor titles nor a P&L
-    ASSERT_EQ(calc.Quotes[1].CeSums.size(), 2);
-    EXPECT_EQ(calc.Quotes[1].CeSums[calc.FindSumItem(1, ceLabour)].Amount, 250);
-    EXPECT_EQ(calc.FindSumItem(1, ceUnused), -1);
-    calc.WriteTitleCell(2, QStringLiteral("Total for\r\nScenario"));
+    ASSERT_EQ(doc.Quotes[1].CeSums.size(), 2);
+    EXPECT_EQ(doc.Quotes[1].CeSums[doc.FindSumItem(1, ceLabour)].Amount, 250);
+    EXPECT_EQ(doc.FindSumItem(1, ceUnused), -1);
+    QuoteSheet::writeTitle(sheet, 2, QStringLiteral("Total for\r\nScenario"));
     EXPECT_EQ(*sheet.mergeAt(4, 14), (CellRange{1, 10, 4, 14}));
 }

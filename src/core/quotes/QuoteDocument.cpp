@@ -1,0 +1,568 @@
+#include "core/quotes/QuoteDocument.h"
+
+#include "core/app/Sql.h"
+#include "core/common/Numbers.h"
+
+#include <QVarLengthArray>
+
+const QString QuoteDocument::TextNotOk = QStringLiteral("Line not ok");
+const QString QuoteDocument::TextCalcError = QStringLiteral("Calculation error, check variables!");
+const QString QuoteDocument::TextFailedValue = QStringLiteral("!!!");
+const QString QuoteDocument::TextTableMissing = QStringLiteral("Table value missing");
+const QString QuoteDocument::TextWrongType = QStringLiteral("Wrong variable type! Check the model!");
+
+namespace {
+
+const QString kLoadQuery = QStringLiteral(
+    "SELECT QS_Name, QS_Date, QS_Model, QuoteID, QuoteWCID, QuoteCEID, QuoteVariable, "
+    "QuoteVariableName, QuoteVariableValue, QuoteVarType, QuoteAdder, ModelWCFormula "
+    "FROM QuoteSetup LEFT JOIN Quote ON QS_ID=QuoteSetupID "
+    "LEFT JOIN ModelWC ON QuoteWCID=ModelWCWCID AND QuoteCEID=ModelWCCostElement "
+    "AND ModelWCModelID=QS_Model WHERE QS_ID=:QSID ORDER BY QuoteOrder ASC");
+
+enum LoadColumn {
+    ColName, ColDate, ColModel, ColQuoteID, ColWCID, ColCEID, ColVariable, ColVariableName,
+    ColValue, ColType, ColAdder, ColFormula
+};
+
+const QString kRateQuery = QStringLiteral(
+    "SELECT VariableTableVarValue FROM VariableTable LEFT JOIN Variables "
+    "ON VariableTableVarID=VariableID WHERE VariableTableVarID=:VarID "
+    "AND VariableTableDateFrom<=:Date AND (VariableTableDateTo>:Date "
+    "OR VariableTableDateTo IsNull OR VariableTableDateTo='')");
+
+const QString kCurrencyQuery = QStringLiteral("SELECT ModelCurrency FROM QuoteModel WHERE ModelID=:id");
+
+const QString kCostElementQuery = QStringLiteral(
+    "SELECT CostElementID, CostElementName FROM CostElement ORDER BY CostElementOrder ASC");
+
+const QString kSaveLine =
+    QStringLiteral("UPDATE Quote SET QuoteVariableValue=:VarValue WHERE QuoteID=:QuoteID");
+
+quint64 centreKey(qint32 nameId, qint32 centre)
+{
+    return (quint64(quint32(nameId)) << 32) | quint32(centre);
+}
+
+} // namespace
+
+// The look-up tables of one quote. A token's name is matched by the lines of that name that are
+// results (type above 1, any centre) and by the input lines of that name in the formula's own
+// centre; both lists hold line indices in line order, so walking them merged visits the lines a
+// scan from the first line would test, in the same order.
+struct QuoteDocument::Span
+{
+    qint32 begin = 0;
+    qint32 end = 0;
+};
+
+struct QuoteDocument::SlotRef
+{
+    Span low;  // the input lines of the name in the formula's centre
+    Span high; // the result lines of the name
+};
+
+struct QuoteDocument::Index
+{
+    QVector<LineState> states;
+    QVector<qint32> formulaOf; // per line: the prepared formula, -1 for a line without one
+    QVector<qint32> firstSlot; // per line: its first entry in slotRefs
+    QVector<SlotRef> slotRefs;
+    std::vector<qint32> pool; // the line lists the spans point into
+    QHash<QString, qint32> nameIds;
+    QVector<Span> results;         // per name: its result lines
+    QHash<quint64, Span> inputs;   // per name and centre: its input lines
+    QHash<qint32, int> sumOf;      // cost element to its entry in CeSums
+
+    SlotRef find(const QString &name, qint32 centre) const
+    {
+        SlotRef r;
+        const qint32 id = nameIds.value(name, -1);
+        if (id < 0)
+            return r;
+        r.high = results[id];
+        r.low = inputs.value(centreKey(id, centre));
+        return r;
+    }
+};
+
+QuoteDocument::QuoteDocument(Sql::Connection &db)
+    : QuoteDocument(db, Options())
+{
+}
+
+QuoteDocument::QuoteDocument(Sql::Connection &db, Options options)
+    : m_db(db), m_options(options)
+{
+}
+
+QuoteDocument::~QuoteDocument() = default;
+
+void QuoteDocument::clear()
+{
+    Quotes.clear();
+    m_index.clear();
+    AllPricesOk = true;
+}
+
+QString QuoteDocument::modelCurrency(qint32 modelId) const
+{
+    return m_db.scalar(kCurrencyQuery, {{QStringLiteral("id"), modelId}}).toString();
+}
+
+double QuoteDocument::GetTableValue(Sql::Connection &db, qint32 variableId, const QString &date,
+                                    qint32 &error)
+{
+    Sql::Statement st = db.prepare(kRateQuery);
+    st.bind(QStringLiteral(":VarID"), variableId);
+    st.bind(QStringLiteral(":Date"), date);
+    if (st.next()) {
+        error = 0;
+        return st.real(0);
+    }
+    error = 1;
+    return 0;
+}
+
+int QuoteDocument::LoadQuotes(const TIntArray &quoteSetupIds)
+{
+    clear();
+    for (const qint32 id : quoteSetupIds)
+        if (!LoadQuote(int(Quotes.size()), id))
+            break;
+    return int(Quotes.size());
+}
+
+bool QuoteDocument::LoadQuote(int q, qint32 quoteSetupId)
+{
+    Sql::Statement st = m_db.prepare(kLoadQuery);
+    st.bind(QStringLiteral(":QSID"), quoteSetupId);
+    if (!st.next())
+        return false;
+
+    TQuoteBlock block;
+    block.QuoteSetupID = quoteSetupId;
+    block.QuoteName = st.text(ColName);
+    block.QuoteDate = st.text(ColDate);
+    block.QuoteCurrency = modelCurrency(qint32(st.integer(ColModel)));
+    Index ix;
+
+    // Many lines of a quote ask for the same few rates on the one date.
+    QHash<qint32, std::optional<double>> rates;
+    Sql::Statement rate = m_db.prepare(kRateQuery);
+    auto rateOf = [&](qint32 variable) {
+        const auto known = rates.constFind(variable);
+        if (known != rates.cend())
+            return *known;
+        rate.reset();
+        rate.bind(QStringLiteral(":VarID"), variable);
+        rate.bind(QStringLiteral(":Date"), block.QuoteDate);
+        const std::optional<double> v = rate.next() ? std::optional<double>(rate.real(0)) : std::nullopt;
+        rates.insert(variable, v);
+        return v;
+    };
+
+    const int valueColumn = blockColumn(q) + 1;
+    do {
+        TQRecord rec;
+        rec.QuoteID = qint32(st.integer(ColQuoteID));
+        rec.QuoteWCID = qint32(st.integer(ColWCID));
+        rec.QuoteCEID = qint32(st.integer(ColCEID));
+        rec.QuoteVariable = qint32(st.integer(ColVariable));
+        rec.QuoteVariableName = st.text(ColVariableName);
+        rec.QuoteVarType = qint32(st.integer(ColType));
+        if (rec.QuoteVarType == 3)
+            rec.Formula = st.text(ColFormula);
+        rec.Adder = st.integer(ColAdder) != 0;
+        if (!st.isNull(ColValue)) {
+            rec.Value = st.real(ColValue);
+            rec.HasValue = rec.Ok = true;
+        }
+        LineState state = LineState::Loaded;
+        if (rec.QuoteVarType == 1 && m_options.editable)
+            block.EditCells.append({valueColumn, lineRow(int(block.QuoteLines.size()))});
+        if (rec.QuoteVarType == 0 && rec.HasValue)
+            TableValuesFromSave = true;
+        if (rec.QuoteVarType == 0 && (!rec.HasValue || ReloadRates)) {
+            // The look-up leaves Ok as it was.
+            if (const std::optional<double> v = rateOf(rec.QuoteVariable)) {
+                rec.Value = *v;
+                rec.HasValue = true;
+                state = LineState::RateFound;
+            } else {
+                rec.Value = 0;
+                rec.HasValue = false;
+                state = LineState::RateMissing;
+            }
+        }
+        block.QuoteLines.append(rec);
+        ix.states.append(state);
+    } while (st.next());
+
+    if (q >= int(Quotes.size())) {
+        Quotes.resize(q + 1);
+        m_index.resize(size_t(q) + 1);
+    }
+    Quotes[q] = std::move(block);
+    m_index[size_t(q)] = std::move(ix);
+    buildIndex(q);
+    return true;
+}
+
+void QuoteDocument::buildIndex(int q)
+{
+    const QVector<TQRecord> &lines = Quotes[q].QuoteLines;
+    Index &ix = m_index[size_t(q)];
+    const qsizetype n = lines.size();
+
+    // Names to small numbers, then the lines counted per list and laid out in one pool.
+    QVector<qint32> nameOf(n), inputList(n, -1);
+    QVector<qint32> resultCount, inputCount;
+    QHash<quint64, qint32> inputListIds;
+    for (qsizetype i = 0; i < n; ++i) {
+        const TQRecord &l = lines[i];
+        auto id = ix.nameIds.constFind(l.QuoteVariableName);
+        if (id == ix.nameIds.cend()) {
+            id = ix.nameIds.insert(l.QuoteVariableName, qint32(resultCount.size()));
+            resultCount.append(0);
+        }
+        nameOf[i] = *id;
+        if (l.QuoteVarType > 1) {
+            ++resultCount[*id];
+        } else {
+            const quint64 key = centreKey(*id, l.QuoteWCID);
+            auto list = inputListIds.constFind(key);
+            if (list == inputListIds.cend()) {
+                list = inputListIds.insert(key, qint32(inputCount.size()));
+                inputCount.append(0);
+            }
+            inputList[i] = *list;
+            ++inputCount[*list];
+        }
+    }
+    ix.pool.assign(size_t(n), 0);
+    ix.results.resize(resultCount.size());
+    QVector<Span> inputSpans(inputCount.size());
+    qint32 at = 0;
+    for (qsizetype k = 0; k < resultCount.size(); ++k) {
+        ix.results[k] = {at, at};
+        at += resultCount[k];
+    }
+    for (qsizetype k = 0; k < inputCount.size(); ++k) {
+        inputSpans[k] = {at, at};
+        at += inputCount[k];
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        Span &s = inputList[i] < 0 ? ix.results[nameOf[i]] : inputSpans[inputList[i]];
+        ix.pool[size_t(s.end++)] = qint32(i);
+    }
+    for (auto it = inputListIds.cbegin(); it != inputListIds.cend(); ++it)
+        ix.inputs.insert(it.key(), inputSpans[it.value()]);
+
+    // Each formula prepared once; each of its tokens pointed at the lines it can name.
+    ix.formulaOf.fill(-1, n);
+    ix.firstSlot.fill(0, n);
+    ix.slotRefs.clear();
+    for (qsizetype i = 0; i < n; ++i) {
+        const TQRecord &l = lines[i];
+        if (l.QuoteVarType != 3)
+            continue;
+        auto f = m_formulaIds.constFind(l.Formula);
+        if (f == m_formulaIds.cend()) {
+            f = m_formulaIds.insert(l.Formula, qint32(m_formulas.size()));
+            m_formulas.append(TPreparedFormula(l.Formula));
+        }
+        ix.formulaOf[i] = *f;
+        ix.firstSlot[i] = qint32(ix.slotRefs.size());
+        for (const QString &name : m_formulas[*f].slotNames())
+            ix.slotRefs.append(ix.find(name, l.QuoteWCID));
+    }
+}
+
+LineState QuoteDocument::lineState(int q, int line) const
+{
+    return m_index[size_t(q)].states[line];
+}
+
+namespace {
+
+// The first line of the two lists, merged in line order, that has a value.
+const TQRecord *firstWithValue(const std::vector<qint32> &pool, qint32 a, qint32 aEnd, qint32 b,
+                               qint32 bEnd, const QVector<TQRecord> &lines)
+{
+    while (a < aEnd || b < bEnd) {
+        qint32 line;
+        if (b >= bEnd || (a < aEnd && pool[size_t(a)] < pool[size_t(b)]))
+            line = pool[size_t(a++)];
+        else
+            line = pool[size_t(b++)];
+        if (lines[line].HasValue)
+            return &lines[line];
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const TQRecord *QuoteDocument::valueLine(int q, const SlotRef &s) const
+{
+    return firstWithValue(m_index[size_t(q)].pool, s.low.begin, s.low.end, s.high.begin,
+                          s.high.end, Quotes[q].QuoteLines);
+}
+
+double QuoteDocument::findVarValue(const QString &name, int q, qint32 centre, qint32 &error) const
+{
+    error = 1;
+    if (q < 0 || q >= int(Quotes.size()))
+        return 0;
+    const TQRecord *line = valueLine(q, m_index[size_t(q)].find(name, centre));
+    if (!line)
+        return 0;
+    error = 0;
+    return line->Value;
+}
+
+QString QuoteDocument::MakeValuedFormula(const QString &formula, int col, int row,
+                                         qint32 &error) const
+{
+    error = 0;
+    const int q = (col + 1) / BlockWidth;
+    const int line = row - FirstLineRow;
+    qint32 centre = 0;
+    if (q >= 0 && q < int(Quotes.size()) && line >= 0 && line < Quotes[q].QuoteLines.size())
+        centre = Quotes[q].QuoteLines[line].QuoteWCID;
+    const TPreparedFormula prepared(formula);
+    QVector<double> values;
+    for (const QString &name : prepared.slotNames()) {
+        qint32 err = 0;
+        values.append(findVarValue(name, q, centre, err));
+        if (err != 0)
+            error = err;
+    }
+    if (error == 0)
+        return prepared.valuedText(values.constData());
+    // A token without value stays as it is written.
+    QString out;
+    qsizetype slot = 0;
+    for (const QString &token : TFormulaDecode(formula).GetTokens()) {
+        if (token.startsWith(QLatin1Char('[')) || token.startsWith(QLatin1Char('{'))) {
+            qint32 err = 0;
+            const double v = findVarValue(prepared.slotNames().at(slot++), q, centre, err);
+            out += err != 0 ? token : Numbers::formulaValue(v);
+        } else {
+            out += token;
+        }
+    }
+    return out;
+}
+
+void QuoteDocument::runCalculation()
+{
+    AllPricesOk = true;
+    QVarLengthArray<double, 16> values;
+    for (int q = 0; q < int(Quotes.size()); ++q) {
+        TQuoteBlock &block = Quotes[q];
+        Index &ix = m_index[size_t(q)];
+        block.CeSums.clear();
+        ix.sumOf.clear();
+        QVector<TQRecord> &lines = block.QuoteLines;
+        bool hasPrice = false;
+        int s = 0;
+        // The price adds the centre totals from the first line on and stops at the first that
+        // failed; every total before a price line is calculated earlier in the same pass, so
+        // the sum runs along with the pass.
+        double totals = 0;
+        bool totalFailed = false;
+        for (int i = 0; i < lines.size(); ++i) {
+            TQRecord &line = lines[i];
+            switch (line.QuoteVarType) {
+            case 3: {
+                const TPreparedFormula &f = m_formulas[ix.formulaOf[i]];
+                const qsizetype slotCount = f.slotNames().size();
+                values.resize(slotCount);
+                bool valued = true;
+                for (qsizetype k = 0; k < slotCount && valued; ++k) {
+                    const TQRecord *named = valueLine(q, ix.slotRefs[ix.firstSlot[i] + qint32(k)]);
+                    valued = named != nullptr;
+                    if (named)
+                        values[k] = named->Value;
+                }
+                if (!valued)
+                    break; // a token without value: the line keeps what it had
+                qint32 flag = 0;
+                const double v = f.Evaluate(values.constData(), flag);
+                if (flag != 0) {
+                    line.HasValue = line.Ok = false;
+                    ix.states[i] = LineState::Failed;
+                } else {
+                    line.Value = v;
+                    line.HasValue = line.Ok = true;
+                    ix.states[i] = LineState::Calculated;
+                }
+                break;
+            }
+            case 4: {
+                double sum = 0;
+                bool ok = true;
+                for (int j = s; j <= i; ++j) {
+                    const TQRecord &l = lines[j];
+                    if (l.QuoteVarType == 3 && l.Adder) {
+                        if (!l.Ok) {
+                            ok = false;
+                            break;
+                        }
+                        sum += l.Value;
+                    }
+                    if (l.QuoteVarType == 3 && l.Ok)
+                        AddValueToCe(q, l.QuoteCEID, l.Value);
+                }
+                line.Value = sum;
+                line.HasValue = line.Ok = ok;
+                ix.states[i] = ok ? LineState::Calculated : LineState::Failed;
+                if (!totalFailed) {
+                    if (ok)
+                        totals += sum;
+                    else
+                        totalFailed = true;
+                }
+                s = i + 1;
+                break;
+            }
+            case 5: {
+                const bool ok = !totalFailed;
+                line.Value = totals;
+                line.HasValue = line.Ok = ok;
+                ix.states[i] = ok ? LineState::Calculated : LineState::Failed;
+                hasPrice = true;
+                if (!ok)
+                    AllPricesOk = false;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        // A quote without a price line has no price to share its costs by.
+        if (!hasPrice)
+            AllPricesOk = false;
+    }
+}
+
+void QuoteDocument::AddValueToCe(int q, qint32 ceid, double value)
+{
+    const int k = FindSumItem(q, ceid);
+    if (k >= 0) {
+        Quotes[q].CeSums[k].Amount += value;
+        return;
+    }
+    m_index[size_t(q)].sumOf.insert(ceid, int(Quotes[q].CeSums.size()));
+    Quotes[q].CeSums.append({ceid, QString(), value});
+}
+
+int QuoteDocument::FindSumItem(int q, qint32 ceid) const
+{
+    return m_index[size_t(q)].sumOf.value(ceid, -1);
+}
+
+double QuoteDocument::GetPrice(int q) const
+{
+    const QVector<TQRecord> &lines = Quotes[q].QuoteLines;
+    for (int i = int(lines.size()) - 1; i >= 0; --i)
+        if (lines[i].QuoteVarType == 5)
+            return lines[i].Value;
+    return -1;
+}
+
+bool QuoteDocument::priceOk(int q) const
+{
+    const QVector<TQRecord> &lines = Quotes[q].QuoteLines;
+    for (int i = int(lines.size()) - 1; i >= 0; --i)
+        if (lines[i].QuoteVarType == 5)
+            return lines[i].Ok && m_index[size_t(q)].states[i] == LineState::Calculated;
+    return false;
+}
+
+PnLFigures QuoteDocument::pnlFigures(const QVector<double> &volumes) const
+{
+    PnLFigures p;
+    const int n = int(Quotes.size());
+    for (int q = 0; q < n; ++q) {
+        const double volume = q < volumes.size() ? volumes[q] : 1.0;
+        p.prices.append(GetPrice(q));
+        p.volumes.append(volume);
+        p.revenues.append(priceOk(q) ? p.prices[q] * volume : 0.0);
+        p.totalRevenue += p.revenues[q];
+    }
+    Sql::Statement st = m_db.prepare(kCostElementQuery);
+    while (st.next()) {
+        PnLFigures::Element e;
+        e.id = qint32(st.integer(0));
+        e.name = st.text(1);
+        for (int q = 0; q < n; ++q) {
+            const int k = FindSumItem(q, e.id);
+            if (k < 0) {
+                e.amounts.append(std::nullopt);
+                continue;
+            }
+            e.amounts.append(Quotes[q].CeSums[k].Amount);
+            e.total += Quotes[q].CeSums[k].Amount * p.volumes[q];
+        }
+        p.elements.append(e);
+    }
+    return p;
+}
+
+bool QuoteDocument::isEditCell(int row, int col) const
+{
+    if (!m_options.editable || col < 0)
+        return false;
+    const int q = col / BlockWidth;
+    const int line = row - FirstLineRow;
+    if (col != blockColumn(q) + 1 || q >= int(Quotes.size()) || line < 0
+        || line >= Quotes[q].QuoteLines.size())
+        return false;
+    return Quotes[q].QuoteLines[line].QuoteVarType == 1;
+}
+
+QuoteDocument::Entry QuoteDocument::typeValue(int row, int col, const QString &text)
+{
+    if (!isEditCell(row, col))
+        return Entry::Refused;
+    const auto number = Numbers::parse(text);
+    if (!number)
+        return Entry::Refused;
+    TQRecord &line = Quotes[(col + 1) / BlockWidth].QuoteLines[row - FirstLineRow];
+    // Only a value the line really has can be "the same": 0 typed into an empty cell counts.
+    if (line.HasValue && *number == line.Value)
+        return Entry::Unchanged;
+    line.Value = *number;
+    line.HasValue = true;
+    m_saved = false;
+    return Entry::Changed;
+}
+
+std::optional<QString> QuoteDocument::hintAt(int row, int col) const
+{
+    const int q = col / BlockWidth;
+    const int line = row - FirstLineRow;
+    if (row < 1 || col < 0 || q >= int(Quotes.size()) || line < 0
+        || line >= Quotes[q].QuoteLines.size())
+        return std::nullopt;
+    return Quotes[q].QuoteLines[line].Formula;
+}
+
+void QuoteDocument::SaveQuote()
+{
+    Sql::Transaction tr(m_db);
+    Sql::Statement st = m_db.prepare(kSaveLine);
+    const QString pValue = QStringLiteral(":VarValue"), pId = QStringLiteral(":QuoteID");
+    for (const TQuoteBlock &block : std::as_const(Quotes)) {
+        for (const TQRecord &line : block.QuoteLines) {
+            st.bind(pValue, line.HasValue ? QVariant(line.Value) : QVariant());
+            st.bind(pId, line.QuoteID);
+            st.run();
+        }
+    }
+    tr.commit();
+    m_saved = true;
+}

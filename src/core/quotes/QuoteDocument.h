@@ -1,0 +1,210 @@
+#pragma once
+// The quote document: one or more quotes loaded from the database, with everything the quote
+// editor, the package bulk edit and the P&L view do to them apart from showing them: the rate
+// look-up on the quote date, the editable-cell rule, typed-value validation, the calculation
+// pass (line results, centre totals, price, cost-element sums), the P&L figures and saving.
+// QuoteSheet paints a document into a Sheet; the windows show that sheet and forward edits.
+//
+// Quote block geometry, shared with the sheet: quote q occupies columns 5q to 5q + 4, its line i
+// sits in row 5 + i, its value cell is column 5q + 1.
+//
+//   QuoteDocument doc(db);                 // the connection the window was opened with
+//   doc.LoadQuotes({id});                  // or LoadQuote(q, id) block by block
+//   doc.runCalculation();
+//   doc.typeValue(row, col, text);         // an entry in the grid
+//   doc.SaveQuote();                       // every line of every quote, one transaction
+//
+// A calculation pass is linear in the lines: every formula is tokenised and converted once, when
+// its quote is loaded, and the line a token names is found through tables built then, by the
+// same rule a scan from the first line to the last would follow.
+
+#include "core/app/Globals.h"
+#include "core/model/FormulaDecoder.h"
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+#include <optional>
+#include <vector>
+
+namespace Sql {
+class Connection;
+}
+
+// One quote line in memory.
+struct TQRecord
+{
+    qint32 QuoteID = 0;
+    qint32 QuoteWCID = 0;
+    qint32 QuoteCEID = 0;
+    qint32 QuoteVariable = 0;
+    QString QuoteVariableName;
+    double Value = 0;
+    qint32 QuoteVarType = 0; // -1 missing variable, 0 rate, 1 manual, 3 formula, 4 total, 5 price
+    bool Adder = false;
+    bool Ok = false;
+    QString Formula;
+    bool HasValue = false;
+};
+
+// One cost-element sum of a quote.
+struct TSRecord
+{
+    qint32 CEID = 0;
+    QString CEName;
+    double Amount = 0;
+};
+
+// One editable grid cell.
+struct TECell
+{
+    qint32 Col = 0;
+    qint32 Row = 0;
+};
+
+// What a line's row shows after loading and after the passes since.
+enum class LineState : quint8 {
+    Loaded,      // its stored value, or none
+    RateFound,   // a rate-table line that took the rate valid on the quote date
+    RateMissing, // one that found none: "Table value missing"
+    WrongType,   // a variable missing from the variables table
+    Calculated,  // a pass gave it a value
+    Failed,      // a pass failed it: "!!!", "Line not ok", "Calculation error, check variables!"
+};
+
+// What the document keeps per quote block.
+struct TQuoteBlock
+{
+    qint32 QuoteSetupID = -1;
+    QString QuoteName;
+    QString QuoteDate;
+    QString QuoteCurrency;
+    QVector<TQRecord> QuoteLines;
+    QVector<TSRecord> CeSums;
+    QVector<TECell> EditCells;
+};
+
+// The P&L of the loaded quotes: per cost element of the database (in its order) each quote's
+// sum, and with volumes (the P&L view) the revenues and the totals.
+struct PnLFigures
+{
+    struct Element
+    {
+        qint32 id = 0;
+        QString name;
+        QVector<std::optional<double>> amounts; // per quote, per unit; none: no sum of it
+        double total = 0;                       // sum over the quotes of amount x volume
+    };
+    QVector<Element> elements;
+    QVector<double> prices;   // GetPrice of each quote
+    QVector<double> volumes;  // 1 for every quote unless given
+    QVector<double> revenues; // price x volume; 0 where the price failed
+    double totalRevenue = 0;
+};
+
+class QuoteDocument
+{
+public:
+    static constexpr int BlockWidth = 5;
+    static constexpr int FirstLineRow = 5;
+
+    struct Options
+    {
+        bool editable = true; // manual-entry value cells take typed values
+    };
+
+    // Line texts of the calculation.
+    static const QString TextNotOk;        // "Line not ok"
+    static const QString TextCalcError;    // "Calculation error, check variables!"
+    static const QString TextFailedValue;  // "!!!"
+    static const QString TextTableMissing; // "Table value missing"
+    static const QString TextWrongType;    // "Wrong variable type! Check the model!"
+
+    explicit QuoteDocument(Sql::Connection &db);
+    QuoteDocument(Sql::Connection &db, Options options);
+    ~QuoteDocument();
+    QuoteDocument(const QuoteDocument &) = delete;
+    QuoteDocument &operator=(const QuoteDocument &) = delete;
+
+    // Calculation state, named as the windows hold it.
+    QVector<TQuoteBlock> Quotes; // loaded quotes, in block order
+    bool ReloadRates = false;
+    bool TableValuesFromSave = false;
+    bool AllPricesOk = true;
+
+    // ---- loading ------------------------------------------------------------------------
+    // Loads header `quoteSetupId` as block q (q == Quotes.size() appends). False, with nothing
+    // loaded, when the header does not exist.
+    bool LoadQuote(int q, qint32 quoteSetupId);
+    // Empties the document, then loads the headers in order until one does not exist: the
+    // quotes after it are not loaded. Returns the number loaded.
+    int LoadQuotes(const TIntArray &quoteSetupIds);
+    void clear();
+    LineState lineState(int q, int line) const;
+    Sql::Connection &connection() const { return m_db; }
+
+    // ---- editing --------------------------------------------------------------------------
+    static int blockColumn(int q) { return BlockWidth * q; }
+    static int lineRow(int line) { return FirstLineRow + line; }
+    // The value cell of a manual-entry line of a loaded quote, in a document that takes edits.
+    bool isEditCell(int row, int col) const;
+    enum class Entry { Refused, Unchanged, Changed };
+    // A finished entry in a value cell: text that is no number is refused (the cell gets its
+    // previous text back); a number equal to the value the line has changes nothing; any
+    // other becomes the line's value and the document is unsaved. Nothing is recalculated.
+    Entry typeValue(int row, int col, const QString &text);
+    // The formula of the line shown at a cell of a quote block (empty for lines without one);
+    // nothing over the title rows and beside or below the lines.
+    std::optional<QString> hintAt(int row, int col) const;
+
+    // ---- calculation ----------------------------------------------------------------------
+    // One pass over every line of every quote.
+    void runCalculation();
+    // Value of the quote's last price line; -1 when it has none.
+    double GetPrice(int q) const;
+    // The quote has a price line and the last pass calculated it.
+    bool priceOk(int q) const;
+
+    // The value of the line a formula token names, for a formula in centre `centre` of quote q:
+    // the first line of the name that is in that centre or is a result (type above 1) and has
+    // a value. error: 0 found, 1 none.
+    double findVarValue(const QString &name, int q, qint32 centre, qint32 &error) const;
+    // The formula with every variable token replaced by its number; `col` is a block's value
+    // column and `row` the formula line's grid row.
+    QString MakeValuedFormula(const QString &formula, int col, int row, qint32 &error) const;
+    // The rate of a variable valid on a date (from the start day up to, not including, the
+    // end day; an empty end leaves the period open). error: 0 found, 1 none.
+    static double GetTableValue(Sql::Connection &db, qint32 variableId, const QString &date,
+                                qint32 &error);
+
+    void AddValueToCe(int q, qint32 ceid, double value);
+    int FindSumItem(int q, qint32 ceid) const;
+
+    // The P&L of the last pass: every cost element of the database, each quote's sum and price,
+    // amounts times `volumes` (one per quote; empty: 1 each) for the revenues and totals.
+    PnLFigures pnlFigures(const QVector<double> &volumes = {}) const;
+
+    // ---- saving ---------------------------------------------------------------------------
+    // Writes the value of every line of every loaded quote (NULL where it has none) in one
+    // transaction; a failure rolls back all of them and leaves the document unsaved.
+    void SaveQuote();
+    bool isSaved() const { return m_saved; }
+    void setSaved(bool saved) { m_saved = saved; }
+
+private:
+    struct Span;
+    struct SlotRef;
+    struct Index;
+    void buildIndex(int q);
+    // The line a token stands for now: the first of its candidate lines that has a value.
+    const TQRecord *valueLine(int q, const SlotRef &ref) const;
+    QString modelCurrency(qint32 modelId) const;
+
+    Sql::Connection &m_db;
+    Options m_options;
+    bool m_saved = true;
+    std::vector<Index> m_index; // per quote, beside Quotes
+    // Formulas prepared once per document: big models repeat the same formula in many cells.
+    QHash<QString, qint32> m_formulaIds;
+    QVector<TPreparedFormula> m_formulas;
+};

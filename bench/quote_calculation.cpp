@@ -2,7 +2,7 @@
 // centres of 20 cells each, every cell "[Hours]*[Rate]+[Extra]" with one manual and two rate
 // lines per centre (24 lines a centre). Each figure is also given as a ratio to its raw anchor,
 // measured in the same run: for loading, the loading query read row by row with the bare C API
-// (every column touched); for the export, the same cells written with bare libxlsxwriter calls.
+// on the same open connection (every column touched); for the export, the same cells written with bare libxlsxwriter calls.
 // "x_anchor" is the anchor's throughput over this path's: 0.5 means this path takes twice as
 // long as the anchor.
 #include "core/app/Schema.h"
@@ -122,10 +122,10 @@ void measureAgainst(benchmark::State &state, double anchorSeconds, F path)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// On the connection the document uses, which is open already, as a window's is.
 void rawRead(const Fixture &fx)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(fx.file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3 *db = fx.db->handle();
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT * FROM QuoteSetup LEFT JOIN Quote ON QS_ID=QuoteSetupID "
@@ -138,7 +138,6 @@ void rawRead(const Fixture &fx)
         for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
             sum += sqlite3_column_bytes(st, c);
     sqlite3_finalize(st);
-    sqlite3_close(db);
     benchmark::DoNotOptimize(sum);
 }
 

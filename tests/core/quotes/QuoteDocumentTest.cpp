@@ -6,6 +6,7 @@
 #include "support/QuoteFixture.h"
 #include "support/TempEnv.h"
 
+#include <cstring>
 #include <random>
 
 using namespace QuoteFixture;
@@ -343,4 +344,191 @@ TEST_F(QuoteCalculationTest, WithoutLineRowsNothingIsWrittenButSumsAndPricesAreT
     EXPECT_EQ(doc.FindSumItem(1, ceUnused), -1);
     QuoteSheet::writeTitle(sheet, 2, QStringLiteral("Total for\r\nScenario"));
     EXPECT_EQ(*sheet.mergeAt(4, 14), (CellRange{1, 10, 4, 14}));
+}
+
+TEST_F(QuoteCalculationTest, TwoQuotesTypedCalculatedAndSavedTogetherOrNotAtAll)
+{
+    const qint32 q1 = makeQuote();
+    const QVector<qint32> first = ids;
+    const qint32 q2 = makeQuote();
+    const QVector<qint32> second = ids;
+    QuoteDocument doc(conn());
+    ASSERT_EQ(doc.LoadQuotes({q1, 4242, q2}), 1) << "loading stops at a header that is gone";
+    ASSERT_EQ(doc.LoadQuotes({q1, q2}), 2);
+    EXPECT_TRUE(doc.isSaved());
+
+    // Value cells are column 5q + 1 of manual lines; the quote of a column is (col + 1) div 5.
+    const QString sep(Numbers::decimalSeparator());
+    EXPECT_TRUE(doc.isEditCell(5, 6));
+    EXPECT_FALSE(doc.isEditCell(6, 6)); // a rate line
+    EXPECT_FALSE(doc.isEditCell(5, 5));
+    EXPECT_EQ(doc.typeValue(5, 6, QStringLiteral("x")), QuoteDocument::Entry::Refused);
+    EXPECT_EQ(doc.typeValue(5, 6, QStringLiteral("2") + sep + QStringLiteral("5")),
+              QuoteDocument::Entry::Unchanged);
+    EXPECT_TRUE(doc.isSaved());
+    EXPECT_EQ(doc.typeValue(5, 6, QStringLiteral("3")), QuoteDocument::Entry::Changed);
+    EXPECT_EQ(doc.typeValue(5, 1, QStringLiteral("1") + sep + QStringLiteral("25")),
+              QuoteDocument::Entry::Changed);
+    EXPECT_FALSE(doc.isSaved());
+    doc.runCalculation();
+    EXPECT_EQ(doc.GetPrice(0), 1.25 * 20 + 4 * 1.25 * 20);
+    EXPECT_EQ(doc.GetPrice(1), 3.0 * 20 + 4 * 3 * 20);
+    EXPECT_EQ(doc.hintAt(7, 5), QStringLiteral("[Hours]*[Rate]"));
+    EXPECT_EQ(doc.hintAt(7, 10), std::nullopt); // beside the blocks
+    EXPECT_EQ(doc.hintAt(3, 0), std::nullopt);  // over the title rows
+
+    // A write that fails half way through the second quote undoes the first quote's lines too.
+    conn().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Quote WHEN OLD.QuoteID=%1 "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(second[6]));
+    EXPECT_THROW(doc.SaveQuote(), Sql::Error);
+    EXPECT_FALSE(doc.isSaved());
+    EXPECT_EQ(storedValue(first[0]), std::optional<double>(2.5));
+    EXPECT_EQ(storedValue(first[8]), std::nullopt);
+    EXPECT_EQ(storedValue(second[0]), std::optional<double>(2.5));
+
+    conn().exec(QStringLiteral("DROP TRIGGER refuse"));
+    doc.SaveQuote();
+    EXPECT_TRUE(doc.isSaved());
+    EXPECT_EQ(storedValue(first[0]), std::optional<double>(1.25));
+    EXPECT_EQ(storedValue(first[8]), std::optional<double>(doc.GetPrice(0)));
+    EXPECT_EQ(storedValue(second[0]), std::optional<double>(3));
+    EXPECT_EQ(storedValue(second[8]), std::optional<double>(doc.GetPrice(1)));
+    EXPECT_EQ(storedValue(second[1]), std::optional<double>(20)); // looked-up rates are stored too
+
+    // Inside an action of the caller the save is part of it: undone with it.
+    doc.typeValue(5, 1, QStringLiteral("9"));
+    {
+        Sql::Transaction outer(conn());
+        doc.SaveQuote();
+    }
+    EXPECT_EQ(storedValue(first[0]), std::optional<double>(1.25));
+}
+
+namespace {
+
+// The calculation read literally: a token's line found by scanning the quote's lines from the
+// first, the formula valued as text and evaluated by the engine. The document must give the
+// same values, flags and sums on any quote.
+struct Reference
+{
+    QVector<TQRecord> lines;
+
+    const TQRecord *named(const QString &name, qint32 centre) const
+    {
+        for (const TQRecord &l : lines)
+            if (l.QuoteVariableName == name && (l.QuoteWCID == centre || l.QuoteVarType > 1)
+                && l.HasValue)
+                return &l;
+        return nullptr;
+    }
+
+    void pass()
+    {
+        int s = 0;
+        for (int i = 0; i < lines.size(); ++i) {
+            TQRecord &line = lines[i];
+            if (line.QuoteVarType == 3) {
+                QString valued;
+                bool ok = true;
+                for (const QString &t : TFormulaDecode(line.Formula).GetTokens()) {
+                    if (!t.startsWith('[') && !t.startsWith('{')) {
+                        valued += t;
+                        continue;
+                    }
+                    const TQRecord *n = named(TFormulaDecode::StripBrackets(t), line.QuoteWCID);
+                    ok = ok && n;
+                    valued += n ? Numbers::formulaValue(n->Value) : t;
+                }
+                if (!ok)
+                    continue;
+                qint32 flag = 0;
+                const double v = TFormulaDecode(valued).Evaluate(flag);
+                line.HasValue = line.Ok = flag == 0;
+                if (flag == 0)
+                    line.Value = v;
+            } else if (line.QuoteVarType == 4 || line.QuoteVarType == 5) {
+                double sum = 0;
+                bool ok = true;
+                for (int j = line.QuoteVarType == 4 ? s : 0; j <= i; ++j) {
+                    const TQRecord &l = lines[j];
+                    const bool counts = line.QuoteVarType == 4 ? (l.QuoteVarType == 3 && l.Adder)
+                                                               : l.QuoteVarType == 4;
+                    if (!counts)
+                        continue;
+                    if (!l.Ok) {
+                        ok = false;
+                        break;
+                    }
+                    sum += l.Value;
+                }
+                line.Value = sum;
+                line.HasValue = line.Ok = ok;
+                if (line.QuoteVarType == 4)
+                    s = i + 1;
+            }
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(QuoteCalculationTest, APassGivesWhatScanningTheLinesGivesOnRandomQuotes)
+{
+    std::mt19937 rng(31);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    const QStringList names = {"a", "b", "c", "Labour", "Total", "x y"};
+    const QStringList operands = {"[a]", "[b]", "{c}", "{a}", "{Labour}", "[x y]", "{Total}", "2",
+                                  "neg([b])", "sin([a])", "([a]-{c})"};
+    const QStringList operators = {"+", "*", "-", "/"};
+    const QStringList pieces = {"(", ")", "neg(", "0,5", "0.5", "sin[a]", " ", "2", "[a]"};
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        const qint32 q = header(QStringLiteral("R"), QStringLiteral("2026-03-15"), mdl);
+        Reference ref;
+        const int centres = 1 + pick(4);
+        for (int w = 1; w <= centres; ++w) {
+            const qint32 wc = w == 1 ? wcA : wcB + w;
+            for (int k = pick(6); k > 0; --k) {
+                const int type = pick(5) == 0 ? 0 : 1;
+                QuoteFixture::Line l{wc, ceLabour, varHours, names[pick(names.size())], type};
+                if (pick(3) != 0)
+                    l.value = double(pick(2000) - 1000) / 8;
+                line(q, l);
+            }
+            for (int k = 1 + pick(5); k > 0; --k) {
+                // Mostly well-formed formulas, now and then a piece that breaks one.
+                QString f = operands[pick(operands.size())];
+                for (int n = pick(4); n > 0; --n)
+                    f += operators[pick(operators.size())] + operands[pick(operands.size())];
+                if (pick(5) == 0)
+                    f.insert(pick(int(f.size()) + 1), pieces[pick(pieces.size())]);
+                const qint32 ce = costElement(QStringLiteral("E%1").arg(rng()), 10);
+                modelCell(mdl, wc, ce, f, pick(3) != 0);
+                QuoteFixture::Line l{wc, ce, -1, names[pick(names.size())], 3, std::nullopt, pick(3) != 0};
+                if (pick(4) == 0)
+                    l.value = double(pick(100));
+                line(q, l);
+            }
+            line(q, {wc, -1, -1, pick(2) ? QStringLiteral("Total") : QStringLiteral("c"), 4});
+        }
+        line(q, {-1, -1, -1, QStringLiteral("Price"), 5});
+
+        QuoteDocument doc(conn());
+        ASSERT_TRUE(doc.LoadQuote(0, q));
+        ref.lines = doc.Quotes[0].QuoteLines;
+        for (int pass = 0; pass < 3; ++pass) {
+            doc.runCalculation();
+            ref.pass();
+            const QVector<TQRecord> &got = doc.Quotes[0].QuoteLines;
+            ASSERT_EQ(got.size(), ref.lines.size());
+            for (int i = 0; i < got.size(); ++i) {
+                SCOPED_TRACE(i);
+                ASSERT_EQ(got[i].HasValue, ref.lines[i].HasValue);
+                ASSERT_EQ(got[i].Ok, ref.lines[i].Ok);
+                ASSERT_EQ(std::memcmp(&got[i].Value, &ref.lines[i].Value, sizeof(double)), 0)
+                    << got[i].Value << " " << ref.lines[i].Value << " " << got[i].Formula.toStdString();
+            }
+        }
+    }
 }

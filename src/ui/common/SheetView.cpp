@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
+#include <cmath>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -39,6 +41,37 @@ Qt::Alignment alignmentFor(const CellFormat &f)
     }
     return a;
 }
+
+// Widths of texts in the grid's fonts. Fitting a column measures every cell of it, tens of
+// thousands in a large quote, so Latin-1 text is measured as the sum of its characters'
+// advances, each looked up once per font. Kerning and ligatures mostly narrow a shaped text, and
+// the margin a fitted column gets covers the rare pair that widens it.
+class TextMeasurer
+{
+public:
+    int operator()(const QString &text, const CellFormat &f)
+    {
+        // The font of a cell is the application's with the cell's size and style.
+        const int key = (f.pointSize << 2) | (f.bold ? 2 : 0) | (f.italic ? 1 : 0);
+        QVector<qreal> &advances = m_fonts[key];
+        if (advances.isEmpty()) {
+            const QFontMetricsF metrics(fontFor(f));
+            advances.resize(256);
+            for (int ch = 0; ch < 256; ++ch)
+                advances[ch] = metrics.horizontalAdvance(QChar(ch));
+        }
+        qreal width = 0;
+        for (const QChar c : text) {
+            if (c.unicode() > 0xFF)
+                return QFontMetrics(fontFor(f)).horizontalAdvance(text);
+            width += advances[c.unicode()];
+        }
+        return int(std::ceil(width));
+    }
+
+private:
+    QHash<int, QVector<qreal>> m_fonts;
+};
 
 class SheetDelegate : public QStyledItemDelegate
 {
@@ -303,9 +336,7 @@ void SheetView::setSheet(Sheet *s)
     m_model->setSheet(s);
     if (s) {
         // Widths fitted to the texts are the widths these fonts need.
-        s->setMeasurer([](const QString &text, const CellFormat &f) {
-            return QFontMetrics(fontFor(f)).horizontalAdvance(text);
-        });
+        s->setMeasurer(TextMeasurer());
         connect(s, &Sheet::structureChanged, this, &SheetView::applyStructure);
     }
     applyStructure();

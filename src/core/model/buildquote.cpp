@@ -282,23 +282,22 @@ void TQuoteCreator::loadExistingLines(Sql::Connection &db, qint32 SetupID)
 
 qint32 TQuoteCreator::isLineExists(qint32 SetupID, qint32 WCID, qint32 CEID, qint32 QuoteVariable)
 {
-    qint32 id = -1;
     if (m_linesLoaded && SetupID == m_linesSetupID) {
-        id = m_firstLine.value(LineKey{WCID, CEID, QuoteVariable}, -1);
-        if (id == -1 || !m_unclaimed.remove(id))
-            return -1;
-    } else {
-        // Outside a generation: the same rule against the committed lines.
-        Sql::Connection db;
-        const QVariant first = db.scalar(
-            QStringLiteral("SELECT QuoteID FROM Quote WHERE QuoteSetupID=:SetupID AND "
-                           "QuoteWCID=:WCID AND QuoteCEID=:CEID AND QuoteVariable=:QVar "
-                           "ORDER BY QuoteID LIMIT 1"),
-            {{pSetupID, SetupID}, {pWCID, WCID}, {pCEID, CEID}, {pQVar, QuoteVariable}});
-        if (!first.isValid())
-            return -1;
-        id = first.toInt();
+        // During a generation the claim is the set's alone; ExistingQuoteIDs is brought in line
+        // with it once at the end, so claiming stays constant time whatever the lines' order.
+        const qint32 id = m_firstLine.value(LineKey{WCID, CEID, QuoteVariable}, -1);
+        return id != -1 && m_unclaimed.remove(id) ? id : -1;
     }
+    // Outside a generation: the same rule against the committed lines.
+    Sql::Connection db;
+    const QVariant first = db.scalar(
+        QStringLiteral("SELECT QuoteID FROM Quote WHERE QuoteSetupID=:SetupID AND "
+                       "QuoteWCID=:WCID AND QuoteCEID=:CEID AND QuoteVariable=:QVar "
+                       "ORDER BY QuoteID LIMIT 1"),
+        {{pSetupID, SetupID}, {pWCID, WCID}, {pCEID, CEID}, {pQVar, QuoteVariable}});
+    if (!first.isValid())
+        return -1;
+    const qint32 id = first.toInt();
     const auto it = std::find(ExistingQuoteIDs.begin(), ExistingQuoteIDs.end(), id);
     if (it == ExistingQuoteIDs.end())
         return -1;
@@ -443,6 +442,7 @@ void TQuoteCreator::writeLines(Sql::Connection &db, qint32 SetupID, const QVecto
             writeTotal(row, false);
     }
 
+    ExistingQuoteIDs.removeIf([this](qint32 id) { return !m_unclaimed.contains(id); });
     Sql::Statement del = db.prepare(kDelete);
     for (const qint32 id : std::as_const(ExistingQuoteIDs))
         del.bind(pQuoteID, id).run();

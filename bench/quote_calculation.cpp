@@ -21,7 +21,7 @@ struct Fixture
     {
         Glob.DataBaseDir = dir.filePath(QStringLiteral("bench.db"));
         Schema::createMissingTables(Glob.DataBaseDir);
-        Sql::Connection db;
+        Sql::Connection db(Glob.DataBaseDir);
         Sql::Transaction tr(db);
         const int cells = 20;
         for (int k = 1; k <= cells; ++k)
@@ -73,9 +73,10 @@ struct Fixture
 void BM_LoadAndCalculate(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
+    Sql::Connection db(Glob.DataBaseDir);
     for (auto _ : state) {
         Sheet sheet;
-        QuoteCalculation calc(sheet, {});
+        QuoteCalculation calc(db, sheet, {});
         calc.LoadQuote(0, fx.quote);
         calc.runCalculation();
         benchmark::DoNotOptimize(calc.GetPrice(0));
@@ -87,8 +88,9 @@ BENCHMARK(BM_LoadAndCalculate)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 void BM_Export(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
+    Sql::Connection db(Glob.DataBaseDir);
     Sheet sheet;
-    QuoteCalculation calc(sheet, {});
+    QuoteCalculation calc(db, sheet, {});
     calc.SetupHeaderRow(0, true);
     calc.LoadQuote(0, fx.quote);
     calc.runCalculation();

@@ -423,7 +423,7 @@ double TFormulaDecode::EvaluateRpn(const TStringArray &rpn, qint32 &ErrorFlag)
 // ---------------------------------------------------------------------------------------------
 TVarInfo TFormulaDecode::GetVarInfo(const QString &token)
 {
-    Sql::Connection db;
+    Sql::Connection db(Glob.DataBaseDir);
     return GetVarInfo(token, db);
 }
 

@@ -38,8 +38,8 @@ bool isResultType(qint32 type) { return type == 3 || type == 4 || type == 5; }
 
 } // namespace
 
-QuoteCalculation::QuoteCalculation(Sheet &sheet, Options options)
-    : m_sheet(sheet), m_options(options)
+QuoteCalculation::QuoteCalculation(Sql::Connection &db, Sheet &sheet, Options options)
+    : m_db(db), m_sheet(sheet), m_options(options)
 {
 }
 
@@ -77,15 +77,9 @@ double QuoteCalculation::GetTableValue(Sql::Connection &db, qint32 variableId,
     return 0;
 }
 
-double QuoteCalculation::GetTableValue(qint32 variableId, const QString &date, qint32 &error)
-{
-    Sql::Connection db;
-    return GetTableValue(db, variableId, date, error);
-}
-
 bool QuoteCalculation::LoadQuote(int q, qint32 quoteSetupId)
 {
-    Sql::Connection db;
+    Sql::Connection &db = m_db;
     Sql::Statement st = db.prepare(kLoadQuery);
     st.bind(QStringLiteral(":QSID"), quoteSetupId);
     if (!st.next())
@@ -98,7 +92,7 @@ bool QuoteCalculation::LoadQuote(int q, qint32 quoteSetupId)
     block.QuoteSetupID = quoteSetupId;
     block.QuoteName = st.text(ColName);
     block.QuoteDate = st.text(ColDate);
-    block.QuoteCurrency = Glob.GetModelCurrency(qint32(st.integer(ColModel)));
+    block.QuoteCurrency = GetModelCurrency(db, qint32(st.integer(ColModel)));
 
     const bool show = m_options.showLines;
     const int c = blockColumn(q);
@@ -397,7 +391,7 @@ void QuoteCalculation::GeneratePandL()
 
 void QuoteCalculation::writePandL(int firstRow, const QVector<double> &prices)
 {
-    Sql::Connection db;
+    Sql::Connection &db = m_db;
     Sql::Statement st = db.prepare(QStringLiteral(
         "SELECT CostElementID, CostElementName FROM CostElement ORDER BY CostElementOrder ASC"));
     int k = 0;

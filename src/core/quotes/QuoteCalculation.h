@@ -91,7 +91,8 @@ public:
     static const QString TextTableMissing; // "Table value missing"
     static const QString TextWrongType;    // "Wrong variable type! Check the model!"
 
-    QuoteCalculation(Sheet &sheet, Options options);
+    // Every read runs on `db`, which must outlive the calculation.
+    QuoteCalculation(Sql::Connection &db, Sheet &sheet, Options options);
 
     // Calculation state, as the windows hold it.
     QVector<TQuoteBlock> Quotes; // loaded quotes, in block order
@@ -120,7 +121,6 @@ public:
     // end day; an empty end leaves the period open). error: 0 found, 1 none.
     static double GetTableValue(Sql::Connection &db, qint32 variableId, const QString &date,
                                 qint32 &error);
-    static double GetTableValue(qint32 variableId, const QString &date, qint32 &error);
 
     // The value of the line a formula token names, for a formula in centre `centre` of quote q.
     double findVarValue(const QString &name, int q, qint32 centre, qint32 &error) const;
@@ -153,6 +153,7 @@ private:
     void writeLineValue(int q, int line);
     void writePandL(int firstRow, const QVector<double> &prices);
 
+    Sql::Connection &m_db;
     Sheet &m_sheet;
     Options m_options;
 };

@@ -28,8 +28,9 @@ QLabel *label(const QString &name, const QString &text, QWidget *parent, QWidget
 
 } // namespace
 
-TRateForm::TRateForm(QWidget *parent)
+TRateForm::TRateForm(Sql::Database db, QWidget *parent)
     : QDialog(parent)
+    , m_db(std::move(db))
 {
     setObjectName(QStringLiteral("RateForm"));
     setWindowTitle(QStringLiteral("Rate Table Data"));
@@ -115,7 +116,7 @@ TRateForm::TRateForm(QWidget *parent)
 void TRateForm::ReadRateTable()
 {
     RateList.clear();
-    RateList = RateTable::readRates(RateDate->sqlText());
+    RateList = RateTable::readRates(*m_db, RateDate->sqlText());
     FillRateTable();
     RateValue->setEnabled(false);
 }
@@ -192,7 +193,7 @@ void TRateForm::btn_SaveValueClick()
     const std::optional<double> v = Numbers::parse(RateValue->text());
     if (!v)
         return;
-    RateTable::setValue(RateList[SelectedRate], RateDate->sqlText(), *v);
+    RateTable::setValue(*m_db, RateList[SelectedRate], RateDate->sqlText(), *v);
     btn_SaveValue->setEnabled(false);
     ReadRateTable();
 }

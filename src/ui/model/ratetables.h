@@ -16,7 +16,7 @@ class TRateForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TRateForm(QWidget *parent = nullptr);
+    explicit TRateForm(Sql::Database db, QWidget *parent = nullptr);
 
     void ReadRateTable();
     void FillRateTable();
@@ -38,6 +38,7 @@ private:
     QTableWidget *RateGrid;
     QPushButton *btn_Close;
 
+    Sql::Database m_db;
     QVector<TRateData> RateList;
     int SelectedRate = -1;
 };

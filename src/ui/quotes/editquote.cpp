@@ -17,8 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TEditQuoteForm::TEditQuoteForm(QWidget *parent)
-    : QDialog(parent), m_calc(m_sheet, QuoteCalculation::Options{})
+TEditQuoteForm::TEditQuoteForm(Sql::Database db, QWidget *parent)
+    : QDialog(parent), m_db(std::move(db)), m_calc(*m_db, m_sheet, QuoteCalculation::Options{})
 {
     setObjectName(QStringLiteral("EditQuoteForm"));
     setWindowTitle(QStringLiteral("Edit Quote"));
@@ -215,7 +215,7 @@ void TEditQuoteForm::btn_showhiddenClick()
 
 void TEditQuoteForm::SaveQuote()
 {
-    Sql::Connection db;
+    Sql::Connection &db = *m_db;
     Sql::Transaction tr(db);
     Sql::Statement st =
         db.prepare(QStringLiteral("UPDATE Quote SET QuoteVariableValue=:VarValue WHERE QuoteID=:QuoteID"));

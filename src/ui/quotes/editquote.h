@@ -2,6 +2,7 @@
 // The quote editor: one quote in a grid, its manual values typed in, calculated, saved and
 // exported as a workbook.
 
+#include "core/app/Sql.h"
 #include "core/quotes/QuoteCalculation.h"
 #include "core/sheet/Sheet.h"
 
@@ -14,7 +15,7 @@ class TEditQuoteForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TEditQuoteForm(QWidget *parent = nullptr);
+    explicit TEditQuoteForm(Sql::Database db, QWidget *parent = nullptr);
 
     void Init(qint32 QS_ID);
     // The first activation's loading; later calls do nothing. Public so that the loading can
@@ -52,6 +53,7 @@ private:
     void setSaved(bool saved);
     void fitColumns();
 
+    Sql::Database m_db;
     qint32 QuoteSetupID = -1;
     bool QuoteSaved = true;
     bool DataLoaded = false;

@@ -1,10 +1,10 @@
 #include "ui/quotes/selectquote.h"
 
-#include "core/app/Sql.h"
+#include "core/common/QueryModel.h"
+#include "core/quotes/QuoteHeaders.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
-#include "ui/common/QueryModel.h"
 #include "ui/common/Widgets.h"
 #include "ui/quotes/makequote.h"
 
@@ -14,14 +14,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TQuoteSelect::TQuoteSelect(QWidget *parent) : QDialog(parent)
+TQuoteSelect::TQuoteSelect(Sql::Database db, QWidget *parent)
+    : QDialog(parent)
+    , m_db(std::move(db))
 {
     setObjectName(QStringLiteral("QuoteSelect"));
     setWindowTitle(QStringLiteral("Select Quote"));
     setFixedSize(600, 405);
     Help::setKeyword(this, QStringLiteral("html/SelectQuote.html"));
 
-    m_model = new QueryModel(this);
+    m_model = new QueryModel(m_db, this);
     m_model->setKeyField(QStringLiteral("QS_ID"));
     m_model->setColumns({{QStringLiteral("QS_Name"), QStringLiteral("QS_Name")},
                          {QStringLiteral("QS_Description"), QStringLiteral("QS_Description")}});
@@ -49,8 +51,8 @@ TQuoteSelect::TQuoteSelect(QWidget *parent) : QDialog(parent)
     setTabOrder(lb_editquoteheader, btn_open);
     setTabOrder(btn_open, btn_Cancel);
 
-    openHeader = [](qint32 id) {
-        TNewQuoteForm f;
+    openHeader = [this](qint32 id) {
+        TNewQuoteForm f(m_db);
         f.QuoteSetupID = id;
         f.FillUpValues();
         f.exec();
@@ -63,7 +65,7 @@ TQuoteSelect::TQuoteSelect(QWidget *parent) : QDialog(parent)
     connect(btn_Cancel, &QPushButton::clicked, this, [this] { btn_CancelClick(); });
 
     // FormCreate
-    m_model->setQuery(QStringLiteral("SELECT * FROM QuoteSetup ORDER BY QS_Name ASC"));
+    m_model->setQuery(QuoteHeaders::listQuery());
     QuoteGrid->setColumnWidth(0, 250);
     QuoteGrid->setColumnWidth(1, 350);
     // The buttons act on the current row, so it is shown highlighted from the start.
@@ -86,11 +88,7 @@ void TQuoteSelect::ListSelected()
     if (id == -1)
         return; // an empty list has no quote to pick
     SelectedQuoteID = id;
-    Sql::Connection db;
-    const bool hasLines = db.scalar(QStringLiteral("SELECT QuoteID FROM Quote WHERE QuoteSetupID=:QSID LIMIT 1"),
-                                    {{QStringLiteral("QSID"), id}})
-                              .isValid();
-    if (hasLines) {
+    if (QuoteHeaders::hasLines(*m_db, id)) {
         done(QDialog::Accepted);
         return;
     }

@@ -4,8 +4,6 @@
 #include "support/QuoteFixture.h"
 #include "support/TempEnv.h"
 
-using namespace QuoteFixture;
-
 namespace {
 
 // A quote over two centres:
@@ -13,7 +11,7 @@ namespace {
 //   (adder), Material = {Labour}*2 (no adder), "Assembly Total";
 //   Paint: [Hours] manual 4 (same name, other centre), Labour = [Hours]*{Assembly Total} (adder),
 //   "Paint Total"; then "Price".
-class QuoteCalculationTest : public TempEnvTest
+class QuoteCalculationTest : public QuoteFixture
 {
 protected:
     void SetUp() override
@@ -65,7 +63,7 @@ protected:
 
 TEST_F(QuoteCalculationTest, LoadsCalculatesTotalsPriceAndPnL)
 {
-    QuoteCalculation calc(sheet, {});
+    QuoteCalculation calc(*db(), sheet, {});
     ASSERT_TRUE(calc.LoadQuote(0, makeQuote()));
     EXPECT_FALSE(calc.TableValuesFromSave);
     // Title cell over the block, rate taken on the quote date (the earlier period ends that day).
@@ -126,15 +124,15 @@ TEST_F(QuoteCalculationTest, RateLookUpOnTheQuoteDate)
     rate(other, QStringLiteral("2026-01-01"), QVariant(), 7); // NULL end leaves it open
     for (const auto &c : cases) {
         qint32 err = -5;
-        const double v = QuoteCalculation::GetTableValue(varRate, c.date, err);
+        const double v = QuoteCalculation::GetTableValue(*db(), varRate, c.date, err);
         EXPECT_EQ(err, c.rate ? 0 : 1) << c.date.toStdString();
         EXPECT_EQ(v, c.rate.value_or(0)) << c.date.toStdString();
     }
     qint32 err = 1;
-    EXPECT_EQ(QuoteCalculation::GetTableValue(other, QStringLiteral("2030-01-01"), err), 7);
+    EXPECT_EQ(QuoteCalculation::GetTableValue(*db(), other, QStringLiteral("2030-01-01"), err), 7);
     EXPECT_EQ(err, 0);
 
-    QuoteCalculation calc(sheet, {});
+    QuoteCalculation calc(*db(), sheet, {});
     ASSERT_TRUE(calc.LoadQuote(0, makeQuote(QStringLiteral("2025-06-01"))));
     EXPECT_EQ(cell(1, 1), QString());
     EXPECT_EQ(cell(1, 4), QStringLiteral("Table value missing"));
@@ -152,7 +150,7 @@ TEST_F(QuoteCalculationTest, RateLookUpOnTheQuoteDate)
 TEST_F(QuoteCalculationTest, StoredValuesWarningFlagAndRefreshRates)
 {
     const qint32 q = makeQuote();
-    Sql::Connection db;
+    Sql::Connection &db = *this->db();
     db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=3 WHERE QuoteID=:id"),
             {{QStringLiteral("id"), ids[1]}});
     // A stored result whose formula cannot be valued keeps its stored value in the total.
@@ -161,7 +159,7 @@ TEST_F(QuoteCalculationTest, StoredValuesWarningFlagAndRefreshRates)
     db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableName='Renamed' WHERE QuoteID=:id"),
             {{QStringLiteral("id"), ids[5]}});
 
-    QuoteCalculation calc(sheet, {});
+    QuoteCalculation calc(db, sheet, {});
     ASSERT_TRUE(calc.LoadQuote(0, q));
     EXPECT_TRUE(calc.TableValuesFromSave);
     EXPECT_EQ(cell(1, 1), num(3));
@@ -181,7 +179,7 @@ TEST_F(QuoteCalculationTest, StoredValuesWarningFlagAndRefreshRates)
 
 TEST_F(QuoteCalculationTest, FailedFormulaFailsItsLineTotalAndPriceButNotThePass)
 {
-    Sql::Connection db;
+    Sql::Connection &db = *this->db();
     const qint32 q = makeQuote();
     const struct { QString formula; } cases[] = {
         {QStringLiteral("[Hours]/0")},   // infinite
@@ -193,7 +191,7 @@ TEST_F(QuoteCalculationTest, FailedFormulaFailsItsLineTotalAndPriceButNotThePass
                                "ModelWCCostElement=:c"),
                 {{QStringLiteral("f"), c.formula}, {QStringLiteral("w"), wcA}, {QStringLiteral("c"), ceLabour}});
         Sheet s;
-        QuoteCalculation calc(s, {});
+        QuoteCalculation calc(db, s, {});
         ASSERT_TRUE(calc.LoadQuote(0, q));
         calc.runCalculation();
         EXPECT_EQ(s.text(7, 1), QStringLiteral("!!!")) << c.formula.toStdString();
@@ -216,7 +214,7 @@ TEST_F(QuoteCalculationTest, ValuedFormulaWritesNegativesAsNegInTheLocale)
     line(q, {wcB, ceLabour, -1, QStringLiteral("Rate"), 3, -3.0});
     line(q, {wcA, ceLabour, -1, QStringLiteral("Tiny"), 3, -0.00001});
     line(q, {wcA, ceLabour, -1, QStringLiteral("Out"), 3, std::nullopt});
-    QuoteCalculation calc(sheet, {});
+    QuoteCalculation calc(*db(), sheet, {});
     ASSERT_TRUE(calc.LoadQuote(0, q));
     const QString sep = QString(Numbers::decimalSeparator());
     qint32 err = -1;
@@ -234,10 +232,10 @@ TEST_F(QuoteCalculationTest, ValuedFormulaWritesNegativesAsNegInTheLocale)
 
 TEST_F(QuoteCalculationTest, ZeroPriceLeavesSharesEmptyAndHeaderWithoutLinesLoadsOneRow)
 {
-    Sql::Connection db;
+    Sql::Connection &db = *this->db();
     db.exec(QStringLiteral("UPDATE ModelWC SET ModelWCFormula='[Hours]*0'"), {});
     const qint32 q = makeQuote();
-    QuoteCalculation calc(sheet, {});
+    QuoteCalculation calc(db, sheet, {});
     ASSERT_TRUE(calc.LoadQuote(0, q));
     calc.runCalculation();
     EXPECT_EQ(cell(8, 1), QStringLiteral("0"));
@@ -246,7 +244,7 @@ TEST_F(QuoteCalculationTest, ZeroPriceLeavesSharesEmptyAndHeaderWithoutLinesLoad
 
     const qint32 empty = header(QStringLiteral("Empty"), QStringLiteral("2026-01-01"), mdl);
     Sheet s;
-    QuoteCalculation c2(s, {});
+    QuoteCalculation c2(db, s, {});
     ASSERT_TRUE(c2.LoadQuote(0, empty));
     ASSERT_EQ(c2.Quotes[0].QuoteLines.size(), 1);
     EXPECT_EQ(c2.Quotes[0].QuoteLines[0].QuoteVarType, 0);
@@ -262,7 +260,7 @@ TEST_F(QuoteCalculationTest, MultiQuoteBlocksWriteOneCommonPnLOnlyWhenEveryPrice
 {
     const qint32 q1 = makeQuote();
     const qint32 q2 = makeQuote(QStringLiteral("2025-01-01")); // no rate: its price fails
-    QuoteCalculation calc(sheet, {true, true, QuoteCalculation::PnLMode::AfterAllPrices});
+    QuoteCalculation calc(*db(), sheet, {true, true, QuoteCalculation::PnLMode::AfterAllPrices});
     int prices = 0;
     calc.onPriceLine = [&](int, int, bool, double) { ++prices; };
     ASSERT_TRUE(calc.LoadQuote(0, q1));
@@ -284,7 +282,7 @@ TEST_F(QuoteCalculationTest, MultiQuoteBlocksWriteOneCommonPnLOnlyWhenEveryPrice
 TEST_F(QuoteCalculationTest, WithoutLineRowsNothingIsWrittenButSumsPricesAndHooksWork)
 {
     const qint32 q = makeQuote();
-    QuoteCalculation calc(sheet, {false, false, QuoteCalculation::PnLMode::None});
+    QuoteCalculation calc(*db(), sheet, {false, false, QuoteCalculation::PnLMode::None});
     QVector<double> prices;
     int passes = 0;
     calc.onPriceLine = [&](int, int, bool ok, double price) { prices << (ok ? price : -1); };

@@ -32,6 +32,28 @@ TRateForm::TRateForm(Sql::Database db, QWidget *parent)
     : QDialog(parent)
     , m_db(std::move(db))
 {
+    setUpLayout();
+
+    connect(RateDate, &QDateEdit::dateChanged, this, [this] { guarded([&] { RateDateChange(); }); });
+    connect(RateGrid, &QTableWidget::currentCellChanged, this,
+            [this](int row) { guarded([&] { RateGridSelection(row); }); });
+    connect(RateGrid, &QTableWidget::cellDoubleClicked, this,
+            [this] { guarded([&] { RateGridDblClick(); }); });
+    connect(RateValue, &NumberEdit::guarded, this, &TRateForm::RateValueGuarded);
+    connect(btn_SaveValue, &QPushButton::clicked, this, [this] { guarded([&] { btn_SaveValueClick(); }); });
+    connect(btn_Close, &QPushButton::clicked, this, &QDialog::accept);
+
+    // Opening: today, nothing to save, the list as of today.
+    {
+        const QSignalBlocker block(RateDate);
+        RateDate->setDate(QDate::currentDate());
+    }
+    btn_SaveValue->setEnabled(false);
+    guarded([&] { ReadRateTable(); });
+}
+
+void TRateForm::setUpLayout()
+{
     setObjectName(QStringLiteral("RateForm"));
     setWindowTitle(QStringLiteral("Rate Table Data"));
     Help::setKeyword(this, QStringLiteral("html/RateTable.html"));
@@ -94,23 +116,6 @@ TRateForm::TRateForm(Sql::Database db, QWidget *parent)
     setTabOrder(RateValue, btn_SaveValue);
     setTabOrder(btn_SaveValue, RateGrid);
     setTabOrder(RateGrid, btn_Close);
-
-    connect(RateDate, &QDateEdit::dateChanged, this, [this] { guarded([&] { RateDateChange(); }); });
-    connect(RateGrid, &QTableWidget::currentCellChanged, this,
-            [this](int row) { guarded([&] { RateGridSelection(row); }); });
-    connect(RateGrid, &QTableWidget::cellDoubleClicked, this,
-            [this] { guarded([&] { RateGridDblClick(); }); });
-    connect(RateValue, &NumberEdit::guarded, this, &TRateForm::RateValueGuarded);
-    connect(btn_SaveValue, &QPushButton::clicked, this, [this] { guarded([&] { btn_SaveValueClick(); }); });
-    connect(btn_Close, &QPushButton::clicked, this, &QDialog::accept);
-
-    // Opening: today, nothing to save, the list as of today.
-    {
-        const QSignalBlocker block(RateDate);
-        RateDate->setDate(QDate::currentDate());
-    }
-    btn_SaveValue->setEnabled(false);
-    guarded([&] { ReadRateTable(); });
 }
 
 void TRateForm::ReadRateTable()

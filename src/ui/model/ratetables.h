@@ -25,6 +25,8 @@ public:
     int selectedRate() const { return SelectedRate; }
 
 private:
+    // Creates the controls and lays them out; the behaviour is wired in the constructor.
+    void setUpLayout();
     void RateDateChange();
     void RateGridSelection(int row);
     void RateGridDblClick();

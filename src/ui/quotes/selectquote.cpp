@@ -18,6 +18,33 @@ TQuoteSelect::TQuoteSelect(Sql::Database db, QWidget *parent)
     : QDialog(parent)
     , m_db(std::move(db))
 {
+    setUpLayout();
+
+    openHeader = [this](qint32 id) {
+        TNewQuoteForm f(m_db);
+        f.QuoteSetupID = id;
+        f.FillUpValues();
+        f.exec();
+    };
+
+    connect(QuoteGrid, &QTableView::doubleClicked, this, [this] { guarded([&] { btn_openClick(); }); });
+    connect(btn_open, &QPushButton::clicked, this, [this] { guarded([&] { btn_openClick(); }); });
+    connect(lb_editquoteheader, &QPushButton::clicked, this,
+            [this] { guarded([&] { lb_editquoteheaderClick(); }); });
+    connect(btn_Cancel, &QPushButton::clicked, this, [this] { btn_CancelClick(); });
+
+    // FormCreate
+    m_model->setQuery(QuoteHeaders::listQuery());
+    QuoteGrid->setColumnWidth(0, 250);
+    QuoteGrid->setColumnWidth(1, 350);
+    // The buttons act on the current row, so it is shown highlighted from the start.
+    if (m_model->rowCount() > 0)
+        QuoteGrid->selectionModel()->setCurrentIndex(
+            m_model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TQuoteSelect::setUpLayout()
+{
     setObjectName(QStringLiteral("QuoteSelect"));
     setWindowTitle(QStringLiteral("Select Quote"));
     setFixedSize(600, 405);
@@ -50,28 +77,6 @@ TQuoteSelect::TQuoteSelect(Sql::Database db, QWidget *parent)
     setTabOrder(QuoteGrid, lb_editquoteheader);
     setTabOrder(lb_editquoteheader, btn_open);
     setTabOrder(btn_open, btn_Cancel);
-
-    openHeader = [this](qint32 id) {
-        TNewQuoteForm f(m_db);
-        f.QuoteSetupID = id;
-        f.FillUpValues();
-        f.exec();
-    };
-
-    connect(QuoteGrid, &QTableView::doubleClicked, this, [this] { guarded([&] { btn_openClick(); }); });
-    connect(btn_open, &QPushButton::clicked, this, [this] { guarded([&] { btn_openClick(); }); });
-    connect(lb_editquoteheader, &QPushButton::clicked, this,
-            [this] { guarded([&] { lb_editquoteheaderClick(); }); });
-    connect(btn_Cancel, &QPushButton::clicked, this, [this] { btn_CancelClick(); });
-
-    // FormCreate
-    m_model->setQuery(QuoteHeaders::listQuery());
-    QuoteGrid->setColumnWidth(0, 250);
-    QuoteGrid->setColumnWidth(1, 350);
-    // The buttons act on the current row, so it is shown highlighted from the start.
-    if (m_model->rowCount() > 0)
-        QuoteGrid->selectionModel()->setCurrentIndex(
-            m_model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 qint32 TQuoteSelect::currentId() const

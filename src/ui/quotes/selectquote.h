@@ -36,6 +36,8 @@ public:
     void reject() override;
 
 private:
+    // Creates the controls and lays them out; the behaviour is wired in the constructor.
+    void setUpLayout();
     // The QS_ID of the current row; -1 when the list has none.
     qint32 currentId() const;
 

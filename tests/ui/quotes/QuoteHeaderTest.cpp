@@ -49,6 +49,15 @@ protected:
         combo->choose(name.isEmpty() ? 0 : combo->findText(name));
     }
 
+    // Shows the window with name "Q", description "D" and the complete model chosen.
+    static void fillNewQuote(TNewQuoteForm &f)
+    {
+        f.show();
+        child<QLineEdit>(f, "QuoteName")->setText(QStringLiteral("Q"));
+        child<QLineEdit>(f, "QuoteDescription")->setText(QStringLiteral("D"));
+        chooseModel(f, QStringLiteral("Complete"));
+    }
+
     qint32 complete = 0, broken = 0;
 };
 
@@ -229,10 +238,7 @@ TEST_F(QuoteHeaderTest, AModelWithoutCellsAtCreateTimeKeepsTheHeaderAndReportsTw
 {
     ScriptedDialogsScope dlg;
     TNewQuoteForm f(db());
-    f.show();
-    child<QLineEdit>(f, "QuoteName")->setText(QStringLiteral("Q"));
-    child<QLineEdit>(f, "QuoteDescription")->setText(QStringLiteral("D"));
-    chooseModel(f, QStringLiteral("Complete"));
+    fillNewQuote(f);
     ASSERT_TRUE(child<QPushButton>(f, "btn_createquote")->isEnabled());
     // The model loses its cells after it was checked.
     db()->exec(QStringLiteral("DELETE FROM ModelWC"), {});
@@ -252,10 +258,7 @@ TEST_F(QuoteHeaderTest, CreateQuoteWhoseLinesCannotBeWrittenKeepsNoHeader)
 {
     ScriptedDialogsScope dlg;
     TNewQuoteForm f(db());
-    f.show();
-    child<QLineEdit>(f, "QuoteName")->setText(QStringLiteral("Q"));
-    child<QLineEdit>(f, "QuoteDescription")->setText(QStringLiteral("D"));
-    chooseModel(f, QStringLiteral("Complete"));
+    fillNewQuote(f);
     db()->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Quote "
                               "BEGIN SELECT RAISE(ABORT, 'disk on fire'); END"));
     QTest::mouseClick(child<QPushButton>(f, "btn_createquote"), Qt::LeftButton);

@@ -37,7 +37,7 @@ struct Fixture
     {
         Glob.DataBaseDir = dir.filePath(QStringLiteral("bench.db"));
         Schema::createMissingTables(Glob.DataBaseDir);
-        Sql::Connection db;
+        Sql::Connection db(Glob.DataBaseDir);
         Sql::Transaction tr(db);
         const auto add = [&db](const QString &sql, const QVariantMap &p) {
             db.exec(sql, p);
@@ -209,8 +209,9 @@ BENCHMARK(BM_EvaluatePostfix_PlainDouble)->Unit(benchmark::kMicrosecond);
 void BM_checkQuoteModel(benchmark::State &state)
 {
     const Fixture &f = fixture();
+    Sql::Connection db(Glob.DataBaseDir);
     for (auto _ : state) {
-        TQuoteCreator qc;
+        TQuoteCreator qc(db);
         qc.Init(f.modelId);
         if (!qc.checkQuoteModel())
             state.SkipWithError("model incomplete");
@@ -221,7 +222,7 @@ BENCHMARK(BM_checkQuoteModel)->Unit(benchmark::kMillisecond);
 void BM_SaveQuoteVariables_New(benchmark::State &state)
 {
     Fixture &f = fixture();
-    Sql::Connection db;
+    Sql::Connection db(Glob.DataBaseDir);
     quint32 commits = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -229,7 +230,7 @@ void BM_SaveQuoteVariables_New(benchmark::State &state)
         const qint32 h = newHeader(db, f.modelId);
         const quint32 before = commitCounter();
         state.ResumeTiming();
-        TQuoteCreator qc;
+        TQuoteCreator qc(db);
         qc.Init(f.modelId);
         qc.SaveQuoteVariables(h, f.modelId);
         state.PauseTiming();
@@ -246,11 +247,11 @@ BENCHMARK(BM_SaveQuoteVariables_New)->Unit(benchmark::kMillisecond);
 void BM_SaveQuoteVariables_Regenerate(benchmark::State &state)
 {
     Fixture &f = fixture();
-    Sql::Connection db;
+    Sql::Connection db(Glob.DataBaseDir);
     db.exec(QStringLiteral("DELETE FROM Quote"));
     const qint32 h = newHeader(db, f.modelId);
     {
-        TQuoteCreator qc;
+        TQuoteCreator qc(db);
         qc.Init(f.modelId);
         qc.SaveQuoteVariables(h, f.modelId);
     }
@@ -261,7 +262,7 @@ void BM_SaveQuoteVariables_Regenerate(benchmark::State &state)
         db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=1 WHERE QuoteVarType>=4"));
         const quint32 before = commitCounter();
         state.ResumeTiming();
-        TQuoteCreator qc;
+        TQuoteCreator qc(db);
         qc.Init(f.modelId);
         qc.SaveQuoteVariables(h, f.modelId);
         state.PauseTiming();
@@ -279,7 +280,7 @@ BENCHMARK(BM_SaveQuoteVariables_Regenerate)->Unit(benchmark::kMillisecond);
 void BM_InsertCeiling(benchmark::State &state)
 {
     Fixture &f = fixture();
-    Sql::Connection db;
+    Sql::Connection db(Glob.DataBaseDir);
     const int rows = f.lines > 0 ? f.lines : 1551;
     sqlite3 *h = db.handle();
     for (auto _ : state) {

@@ -3,7 +3,6 @@
 // stay linear whatever the order of the centres: once in the model's order, once after the
 // centres were reversed (every existing line is then claimed in the opposite order). The anchor
 // is the same number of Quote rows inserted with one prepared statement in one transaction.
-#include "core/app/Globals.h"
 #include "core/app/Schema.h"
 #include "core/app/Sql.h"
 #include "core/model/buildquote.h"
@@ -57,8 +56,7 @@ struct Fixture
                {{QStringLiteral("m"), model}});
         quote = qint32(c.lastInsertId());
         tr.commit();
-        Glob.DataBaseDir = file;
-        TQuoteCreator creator;
+        TQuoteCreator creator(c);
         creator.Init(model);
         creator.SaveQuoteVariables(quote, model);
         lines = c.scalar(QStringLiteral("SELECT count(*) FROM Quote")).toInt();
@@ -97,7 +95,6 @@ double insertCeiling(Fixture &fx)
 void BM_Regenerate(benchmark::State &state)
 {
     Fixture &fx = fixture();
-    Glob.DataBaseDir = fx.file;
     const bool reversed = state.range(0) != 0;
     double anchor = 1e30, best = 1e30;
     for (int k = 0; k < 3; ++k)
@@ -109,7 +106,7 @@ void BM_Regenerate(benchmark::State &state)
         fx.orderCentres(reversed);
         state.ResumeTiming();
         const auto t0 = Clock::now();
-        TQuoteCreator creator;
+        TQuoteCreator creator(*fx.db);
         creator.Init(fx.model);
         creator.SaveQuoteVariables(fx.quote, fx.model);
         best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());

@@ -2,7 +2,7 @@
 // Drives a list window through its named controls the way a user does: typing, clicking
 // buttons, clicking and double clicking grid rows, Ctrl-clicking for a multiple selection.
 
-#include "ui/common/QueryModel.h"
+#include "core/common/QueryModel.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
 

@@ -2,37 +2,32 @@
 
 #include "core/app/Sql.h"
 
-namespace QuoteFixture {
-
-namespace {
-qint32 insert(const QString &sql, const QVariantMap &p)
+qint32 QuoteFixture::insert(const QString &sql, const QVariantMap &p)
 {
-    Sql::Connection db;
-    db.exec(sql, p);
-    return qint32(db.lastInsertId());
+    db()->exec(sql, p);
+    return qint32(db()->lastInsertId());
 }
-} // namespace
 
-qint32 costElement(const QString &name, int order)
+qint32 QuoteFixture::costElement(const QString &name, int order)
 {
     return insert(QStringLiteral("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)"),
                   {{QStringLiteral("o"), order}, {QStringLiteral("n"), name}});
 }
 
-qint32 centre(const QString &name)
+qint32 QuoteFixture::centre(const QString &name)
 {
     return insert(QStringLiteral("INSERT INTO WC (WC_Name, WC_Description) VALUES (:n, '')"),
                   {{QStringLiteral("n"), name}});
 }
 
-qint32 variable(const QString &name, int type)
+qint32 QuoteFixture::variable(const QString &name, int type)
 {
     return insert(QStringLiteral("INSERT INTO Variables (VariableName, VariableDescription, VariableType) "
                                  "VALUES (:n, :n, :t)"),
                   {{QStringLiteral("n"), name}, {QStringLiteral("t"), type}});
 }
 
-void rate(qint32 variableId, const QString &from, const QVariant &to, double value)
+void QuoteFixture::rate(qint32 variableId, const QString &from, const QVariant &to, double value)
 {
     insert(QStringLiteral("INSERT INTO VariableTable (VariableTableDateFrom, VariableTableDateTo, "
                           "VariableTableVarID, VariableTableVarValue) VALUES (:f, :t, :v, :x)"),
@@ -40,21 +35,21 @@ void rate(qint32 variableId, const QString &from, const QVariant &to, double val
             {QStringLiteral("x"), value}});
 }
 
-qint32 model(const QString &name, const QString &currency)
+qint32 QuoteFixture::model(const QString &name, const QString &currency)
 {
     return insert(QStringLiteral("INSERT INTO QuoteModel (ModelName, ModelDescription, ModelVersion, "
                                  "ModelCurrency) VALUES (:n, '', 1, :c)"),
                   {{QStringLiteral("n"), name}, {QStringLiteral("c"), currency}});
 }
 
-void modelCentre(qint32 modelId, qint32 wcId, int order)
+void QuoteFixture::modelCentre(qint32 modelId, qint32 wcId, int order)
 {
     insert(QStringLiteral("INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) "
                           "VALUES (:m, :w, :o)"),
            {{QStringLiteral("m"), modelId}, {QStringLiteral("w"), wcId}, {QStringLiteral("o"), order}});
 }
 
-void modelCell(qint32 modelId, qint32 wcId, qint32 ceId, const QString &formula, bool adder, int order)
+void QuoteFixture::modelCell(qint32 modelId, qint32 wcId, qint32 ceId, const QString &formula, bool adder, int order)
 {
     insert(QStringLiteral("INSERT INTO ModelWC (ModelWCModelID, ModelWCWCID, ModelWCCostElement, "
                           "ModelWCFormula, ModelWCOrder, ModelWCisAdder) VALUES (:m, :w, :c, :f, :o, :a)"),
@@ -62,7 +57,7 @@ void modelCell(qint32 modelId, qint32 wcId, qint32 ceId, const QString &formula,
             {QStringLiteral("f"), formula}, {QStringLiteral("o"), order}, {QStringLiteral("a"), adder ? 1 : 0}});
 }
 
-qint32 header(const QString &name, const QString &date, qint32 modelId, qint32 package)
+qint32 QuoteFixture::header(const QString &name, const QString &date, qint32 modelId, qint32 package)
 {
     return insert(QStringLiteral("INSERT INTO QuoteSetup (QS_Name, QS_Description, QS_Model, QS_Date, "
                                  "QS_Package, QS_Currency) VALUES (:n, 'd', :m, :d, :p, '')"),
@@ -70,9 +65,9 @@ qint32 header(const QString &name, const QString &date, qint32 modelId, qint32 p
                    {QStringLiteral("d"), date}, {QStringLiteral("p"), package}});
 }
 
-qint32 line(qint32 quoteSetupId, const Line &l)
+qint32 QuoteFixture::line(qint32 quoteSetupId, const Line &l)
 {
-    Sql::Connection db;
+    Sql::Connection &db = *this->db();
     const int order = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Quote WHERE QuoteSetupID=:q"),
                                 {{QStringLiteral("q"), quoteSetupId}}).toInt() + 1;
     db.exec(QStringLiteral("INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, "
@@ -86,14 +81,11 @@ qint32 line(qint32 quoteSetupId, const Line &l)
     return qint32(db.lastInsertId());
 }
 
-std::optional<double> storedValue(qint32 quoteId)
+std::optional<double> QuoteFixture::storedValue(qint32 quoteId)
 {
-    Sql::Connection db;
-    const QVariant v = db.scalar(QStringLiteral("SELECT QuoteVariableValue FROM Quote WHERE QuoteID=:id"),
-                                 {{QStringLiteral("id"), quoteId}});
+    const QVariant v = db()->scalar(QStringLiteral("SELECT QuoteVariableValue FROM Quote WHERE QuoteID=:id"),
+                                    {{QStringLiteral("id"), quoteId}});
     if (v.isNull())
         return std::nullopt;
     return v.toDouble();
 }
-
-} // namespace QuoteFixture

@@ -1,8 +1,10 @@
 #pragma once
-// A temporary folder per test, holding the database and the settings file, with Glob pointed
-// at them and restored afterwards.
+// A temporary folder per test for the database, and the handle on the database made there.
+// SettingsEnvTest adds the settings: Glob pointed at the folder and restored afterwards, for the
+// tests of the settings and of the main window, which reads the current file from them.
 
 #include "core/app/Globals.h"
+#include "core/app/Sql.h"
 #include "support/QtPrinters.h"
 
 #include <QTemporaryDir>
@@ -15,9 +17,25 @@ protected:
     void TearDown() override;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    // Creates a fresh database with every table at path("test.db") and makes it current.
+    // Creates a fresh database with every table at path(name) and opens db() on it.
     QString makeDatabase(const QString &name = QStringLiteral("test.db"));
+    // The handle on the database makeDatabase made last; null before.
+    Sql::Database db() const { return m_db; }
 
     QTemporaryDir m_dir;
+
+private:
+    Sql::Database m_db;
+};
+
+class SettingsEnvTest : public TempEnvTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // As TempEnvTest's, and the new file becomes the settings' current database.
+    QString makeDatabase(const QString &name = QStringLiteral("test.db"));
+
     TGlobals m_saved;
 };

@@ -36,6 +36,23 @@ void TGlobals::WriteIni()
 bool TGlobals::IsModelUsedInQuotes(qint32 ModelID) const
 {
     Sql::Connection db(DataBaseDir);
+    return ::IsModelUsedInQuotes(db, ModelID);
+}
+
+QString TGlobals::GetFirstRateDate(qint32 VariableID) const
+{
+    Sql::Connection db(DataBaseDir);
+    return ::GetFirstRateDate(db, VariableID);
+}
+
+QString TGlobals::GetModelCurrency(qint32 ModelID) const
+{
+    Sql::Connection db(DataBaseDir);
+    return ::GetModelCurrency(db, ModelID);
+}
+
+bool IsModelUsedInQuotes(Sql::Connection &db, qint32 ModelID)
+{
     return db
         .scalar(QStringLiteral("SELECT 1 FROM Quote LEFT JOIN QuoteSetup ON QuoteSetupID=QS_ID "
                                "WHERE QS_Model=:id LIMIT 1"),
@@ -43,9 +60,8 @@ bool TGlobals::IsModelUsedInQuotes(qint32 ModelID) const
         .isValid();
 }
 
-QString TGlobals::GetFirstRateDate(qint32 VariableID) const
+QString GetFirstRateDate(Sql::Connection &db, qint32 VariableID)
 {
-    Sql::Connection db(DataBaseDir);
     return db
         .scalar(QStringLiteral("SELECT Min(VariableTableDateFrom) AS MinDate FROM VariableTable "
                                "WHERE VariableTableVarID=:id"),
@@ -53,9 +69,8 @@ QString TGlobals::GetFirstRateDate(qint32 VariableID) const
         .toString();
 }
 
-QString TGlobals::GetModelCurrency(qint32 ModelID) const
+QString GetModelCurrency(Sql::Connection &db, qint32 ModelID)
 {
-    Sql::Connection db(DataBaseDir);
     return db
         .scalar(QStringLiteral("SELECT ModelCurrency FROM QuoteModel WHERE ModelID=:id"),
                 {{QStringLiteral("id"), ModelID}})

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QVector>
 
+namespace Sql {
+class Connection;
+}
+
 // Lists of quote-header identifiers.
 using TIntArray = QVector<qint32>;
 
@@ -26,10 +30,20 @@ public:
     // Writes both keys and flushes; creates the folders first. Throws on failure.
     void WriteIni();
 
+    // The shared look-ups below, on the file of DataBaseDir: for callers that hold no
+    // connection. Everything else runs them on the connection it was handed.
     bool IsModelUsedInQuotes(qint32 ModelID) const;
     QString GetFirstRateDate(qint32 VariableID) const;
     QString GetModelCurrency(qint32 ModelID) const;
 };
+
+// True when at least one quote line belongs to a quote header of the model; a header without
+// lines does not count. The model's structure may no longer change then.
+bool IsModelUsedInQuotes(Sql::Connection &db, qint32 ModelID);
+// The earliest start of the variable's rate periods; empty when it has none.
+QString GetFirstRateDate(Sql::Connection &db, qint32 VariableID);
+// The model's currency code; empty when there is no such model.
+QString GetModelCurrency(Sql::Connection &db, qint32 ModelID);
 
 extern TGlobals Glob;
 

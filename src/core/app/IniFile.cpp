@@ -1,6 +1,6 @@
 #include "core/app/IniFile.h"
 
-#include "core/app/Sql.h"
+#include "core/common/Failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +75,7 @@ void IniFile::save() const
 {
     const QString dir = QFileInfo(m_fileName).absolutePath();
     if (!QDir().mkpath(dir))
-        throw Sql::Error(QStringLiteral("Could not create directory \"%1\"").arg(dir));
+        throw Failure(QStringLiteral("Could not create directory \"%1\"").arg(dir));
     QString out;
     for (const Section &s : m_sections) {
         out += QLatin1Char('[') + s.name + QStringLiteral("]\n");
@@ -85,7 +85,7 @@ void IniFile::save() const
     }
     QSaveFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(out.toUtf8()) < 0 || !f.commit())
-        throw Sql::Error(QStringLiteral("Unable to write to \"%1\": %2")
+        throw Failure(QStringLiteral("Unable to write to \"%1\": %2")
                              .arg(m_fileName, f.errorString()));
 }
 

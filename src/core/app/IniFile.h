@@ -14,7 +14,7 @@ public:
     QString value(const QString &section, const QString &key,
                   const QString &defaultValue = {}) const;
     void setValue(const QString &section, const QString &key, const QString &value);
-    // Creates the folders of the path and writes the file; throws Sql::Error with a
+    // Creates the folders of the path and writes the file; throws Failure with a
     // user-readable text on failure.
     void save() const;
 

@@ -92,6 +92,38 @@ QString createStatement(const QString &table)
     return {};
 }
 
+QStringList columnNames(const QString &table)
+{
+    // Every definition lists "name TYPE" items separated by commas at the outer level; the key
+    // clause is the only item that names no column.
+    const QString sql = createStatement(table);
+    QStringList names;
+    if (sql.isEmpty())
+        return names;
+    const qsizetype open = sql.indexOf(QLatin1Char('('));
+    QString item;
+    int depth = 0;
+    const auto take = [&] {
+        const QString first = item.trimmed().section(QLatin1Char(' '), 0, 0);
+        if (!first.isEmpty() && first.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) != 0)
+            names << QString(first).remove(QLatin1Char('"'));
+        item.clear();
+    };
+    for (qsizetype i = open + 1; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('('))
+            ++depth;
+        if (c == QLatin1Char(')') && depth-- == 0)
+            break;
+        if (c == QLatin1Char(',') && depth == 0)
+            take();
+        else
+            item += c;
+    }
+    take();
+    return names;
+}
+
 QStringList createMissingTables(const QString &fileName)
 {
     Sql::Connection db(fileName, Sql::Connection::Mode::CreateIfMissing);

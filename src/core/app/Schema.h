@@ -12,6 +12,8 @@ namespace Schema {
 QStringList tableNames();
 // The CREATE TABLE text of one table.
 QString createStatement(const QString &table);
+// The column names of one of the fourteen tables, in definition order; empty for any other name.
+QStringList columnNames(const QString &table);
 
 // Creates (or opens) the file and creates every table it lacks, in creation order. Existing
 // tables are left untouched whatever their columns. VariableType gets its two rows only when it

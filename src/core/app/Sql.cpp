@@ -1,17 +1,10 @@
 #include "core/app/Sql.h"
 
-#include "core/app/Globals.h"
-
 #include <sqlite3.h>
 
 namespace Sql {
 
 // ---------------------------------------------------------------------------------------------
-Connection::Connection()
-    : Connection(Glob.DataBaseDir)
-{
-}
-
 Connection::Connection(const QString &fileName, Mode mode)
     : m_fileName(fileName)
 {
@@ -70,6 +63,14 @@ void Connection::exec(const QString &sql)
 }
 
 Statement Connection::prepare(const QString &sql) { return Statement(*this, sql); }
+
+bool Connection::fileMoved() const
+{
+    int moved = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return false;
+    return moved != 0;
+}
 
 void Connection::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(m_db, milliseconds); }
 

@@ -32,8 +32,6 @@ class Connection
 public:
     enum class Mode { Existing, CreateIfMissing };
 
-    // Opens Glob.DataBaseDir.
-    Connection();
     explicit Connection(const QString &fileName, Mode mode = Mode::Existing);
     ~Connection();
     Connection(const Connection &) = delete;
@@ -62,6 +60,10 @@ public:
     // True while a Transaction on this connection is open.
     bool inTransaction() const { return m_transactionDepth > 0; }
 
+    // True when the file this connection has open was deleted, renamed or replaced since: a
+    // connection on it would write into a file nobody will ever open again.
+    bool fileMoved() const;
+
 private:
     friend class Transaction;
 
@@ -76,6 +78,15 @@ private:
 using Database = std::shared_ptr<Connection>;
 // Opens an existing file (never creates one).
 Database open(const QString &fileName);
+
+// A statement text fixed in the core and its bound values: what a window hands to a read-only
+// list model without holding any SQL of its own.
+struct Query
+{
+    QString sql;
+    QVariantMap params;
+    bool isEmpty() const { return sql.isEmpty(); }
+};
 
 // A prepared statement with named parameters (":name"). Reusable: bind, step, reset.
 class Statement

@@ -8,9 +8,8 @@ namespace {
 QString s(const char *text) { return QString::fromLatin1(text); }
 } // namespace
 
-std::optional<Cell> load(qint32 modelID, qint32 wcID, qint32 ceID)
+std::optional<Cell> load(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID)
 {
-    Sql::Connection db;
     Sql::Statement st = db.prepare(s("SELECT ModelWCFormula, ModelWCisAdder FROM ModelWC "
                                      "WHERE ModelWCModelID=:model AND ModelWCWCID=:wc "
                                      "AND ModelWCCostElement=:ce"));
@@ -21,9 +20,8 @@ std::optional<Cell> load(qint32 modelID, qint32 wcID, qint32 ceID)
     return Cell{st.text(0), !st.isNull(1) && st.integer(1) == 1};
 }
 
-void save(qint32 modelID, qint32 wcID, qint32 ceID, const QString &formula, bool isAdder)
+void save(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID, const QString &formula, bool isAdder)
 {
-    Sql::Connection db;
     Sql::Transaction tr(db);
     db.exec(s("UPDATE ModelWC SET ModelWCFormula=:Formula, ModelWCisAdder=:isAdder "
               "WHERE ModelWCModelID=:ModelID AND ModelWCWCID=:WCID AND ModelWCCostElement=:CostID"),
@@ -35,9 +33,8 @@ void save(qint32 modelID, qint32 wcID, qint32 ceID, const QString &formula, bool
     tr.commit();
 }
 
-Orders orders(qint32 modelID, qint32 wcID, qint32 ceID)
+Orders orders(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID)
 {
-    Sql::Connection db;
     Sql::Statement st = db.prepare(s("SELECT ModelSWCOrder, ModelWCOrder FROM QuoteModelSetup "
                                      "LEFT JOIN ModelWC ON ModelSWCID=ModelWCWCID "
                                      "AND ModelSModelID=ModelWCModelID "

@@ -2,6 +2,8 @@
 // The formula and the include-in-price flag of one model cell, addressed by model, centre and
 // cost element (every cell of that cost element under the centre, should it occur twice).
 
+#include "core/app/Sql.h"
+
 #include <QString>
 #include <optional>
 
@@ -14,8 +16,8 @@ struct Cell
 };
 
 // The first matching cell; none when the model has no such cell.
-std::optional<Cell> load(qint32 modelID, qint32 wcID, qint32 ceID);
-void save(qint32 modelID, qint32 wcID, qint32 ceID, const QString &formula, bool isAdder);
+std::optional<Cell> load(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID);
+void save(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID, const QString &formula, bool isAdder);
 
 // The centre's position in the model and the cell's position in its centre; 0, 0 when the
 // model has no such cell.
@@ -24,6 +26,6 @@ struct Orders
     qint32 wcOrder = 0;
     qint32 ceOrder = 0;
 };
-Orders orders(qint32 modelID, qint32 wcID, qint32 ceID);
+Orders orders(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID);
 
 } // namespace CellFormula

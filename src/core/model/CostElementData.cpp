@@ -1,11 +1,6 @@
 #include "core/model/CostElementData.h"
 
-#include "core/app/Sql.h"
-#include "core/model/NamedRows.h"
-
 namespace CostElements {
-
-namespace {
 
 const NamedRows::Table &table()
 {
@@ -14,10 +9,21 @@ const NamedRows::Table &table()
     return t;
 }
 
+const QVector<NamedRows::Reference> &references()
+{
+    static const QVector<NamedRows::Reference> refs{
+        {QStringLiteral("ModelWC"), QStringLiteral("ModelWCCostElement")},
+        {QStringLiteral("Quote"), QStringLiteral("QuoteCEID")},
+        {QStringLiteral("CalcVariable"), QStringLiteral("CalcVarCE")}};
+    return refs;
+}
+
 int maxOrder(Sql::Connection &db)
 {
     return db.scalar(QStringLiteral("SELECT Max(CostElementOrder) as MaxOrder FROM CostElement")).toInt();
 }
+
+namespace {
 
 // The element's order, or -1 when it is gone.
 int orderOf(Sql::Connection &db, qint64 id)
@@ -27,9 +33,8 @@ int orderOf(Sql::Connection &db, qint64 id)
     return v.isValid() ? v.toInt() : -1;
 }
 
-bool move(qint64 id, int step)
+bool move(Sql::Connection &db, qint64 id, int step)
 {
-    Sql::Connection db;
     Sql::Transaction tr(db);
     const int o = orderOf(db, id);
     if (o < 1 || o + step < 1 || o + step > maxOrder(db))
@@ -46,25 +51,18 @@ bool move(qint64 id, int step)
 
 } // namespace
 
-bool isNameExists(const QString &name) { return NamedRows::nameExists(table(), name); }
-
-bool isCostExists(qint64 id)
+bool isNameExists(Sql::Connection &db, const QString &name)
 {
-    return NamedRows::isReferenced({{QStringLiteral("ModelWC"), QStringLiteral("ModelWCCostElement")},
-                                    {QStringLiteral("Quote"), QStringLiteral("QuoteCEID")},
-                                    {QStringLiteral("CalcVariable"), QStringLiteral("CalcVarCE")}},
-                                   id);
+    return NamedRows::nameExists(db, table(), name);
 }
 
-int maxOrder()
+bool isCostExists(Sql::Connection &db, qint64 id)
 {
-    Sql::Connection db;
-    return maxOrder(db);
+    return NamedRows::isReferenced(db, references(), id);
 }
 
-qint64 append(const QString &name)
+qint64 append(Sql::Connection &db, const QString &name)
 {
-    Sql::Connection db;
     Sql::Transaction tr(db);
     db.exec(QStringLiteral("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:order, :element)"),
             {{QStringLiteral("order"), maxOrder(db) + 1}, {QStringLiteral("element"), name}});
@@ -73,11 +71,13 @@ qint64 append(const QString &name)
     return id;
 }
 
-void rename(qint64 id, const QString &name) { NamedRows::update(table(), id, name, QString()); }
-
-void remove(qint64 id)
+void rename(Sql::Connection &db, qint64 id, const QString &name)
 {
-    Sql::Connection db;
+    NamedRows::update(db, table(), id, name, QString());
+}
+
+void remove(Sql::Connection &db, qint64 id)
+{
     Sql::Transaction tr(db);
     const int o = orderOf(db, id);
     if (o == -1)
@@ -88,7 +88,27 @@ void remove(qint64 id)
     tr.commit();
 }
 
-bool moveUp(qint64 id) { return move(id, -1); }
-bool moveDown(qint64 id) { return move(id, +1); }
+bool moveUp(Sql::Connection &db, qint64 id) { return move(db, id, -1); }
+bool moveDown(Sql::Connection &db, qint64 id) { return move(db, id, +1); }
+
+Sql::Query listQuery()
+{
+    return {QStringLiteral("SELECT * FROM CostElement ORDER BY CostElementOrder"), {}};
+}
+
+Sql::Query sortedList(const QString &column)
+{
+    if (column == QLatin1String("CostElementName"))
+        return NamedRows::sortedList(table(), column, QStringLiteral("NOCASE"));
+    if (column == QLatin1String("CostElementOrder"))
+        return NamedRows::sortedList(table(), column);
+    return {};
+}
+
+LookupRows choices(Sql::Connection &db)
+{
+    return readLookupRows(db, QStringLiteral("SELECT CostElementID, CostElementName FROM CostElement "
+                                             "ORDER BY CostElementName COLLATE NOCASE ASC"));
+}
 
 } // namespace CostElements

@@ -568,7 +568,7 @@ double TPreparedFormula::Evaluate(const double *slotValues, qint32 &ErrorFlag) c
 // ---------------------------------------------------------------------------------------------
 TVarInfo TFormulaDecode::GetVarInfo(const QString &token)
 {
-    Sql::Connection db;
+    Sql::Connection db(Glob.DataBaseDir);
     return GetVarInfo(token, db);
 }
 

@@ -8,8 +8,8 @@
 // zero, a logarithm of zero or below, an overflow, a list that does not reduce to one value)
 // comes back as 0 with flag 1, and every intermediate result is rounded to 15 significant
 // digits as the text of the general number format would be. Numbers follow the locale's
-// decimal separator. GetVarInfo() looks a token up in table Variables of Glob.DataBaseDir
-// (VariableID/VariableType -1 and "Missing variable" when absent). IsVariable(), IsOperator(),
+// decimal separator. GetVarInfo() looks a token up in table Variables of the connection it is
+// given, or of Glob.DataBaseDir (VariableID/VariableType -1 and "Missing variable" when absent). IsVariable(), IsOperator(),
 // IsFunction(), GetPrecedence() and the other small tests are static and need no engine.
 
 #include <QString>

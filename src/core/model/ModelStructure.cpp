@@ -14,26 +14,23 @@ const char *const kCentreAt =
 
 } // namespace
 
-int maxCentrePosition(qint32 modelID)
+int maxCentrePosition(Sql::Connection &db, qint32 modelID)
 {
-    Sql::Connection db;
     const QVariant v = db.scalar(s("SELECT Max(ModelSWCOrder) AS MaxWC FROM QuoteModelSetup "
                                    "WHERE ModelSModelID=:model"),
                                  {{s("model"), modelID}});
     return v.isNull() ? 0 : v.toInt();
 }
 
-int cellCount(qint32 modelID, qint32 wcID)
+int cellCount(Sql::Connection &db, qint32 modelID, qint32 wcID)
 {
-    Sql::Connection db;
     return db.scalar(s("SELECT COUNT(*) FROM ModelWC WHERE ModelWCModelID=:model AND ModelWCWCID=:wc"),
                      {{s("model"), modelID}, {s("wc"), wcID}})
         .toInt();
 }
 
-void insertCentre(qint32 modelID, int afterPos, qint32 wcID)
+void insertCentre(Sql::Connection &db, qint32 modelID, int afterPos, qint32 wcID)
 {
-    Sql::Connection db;
     Sql::Transaction tr(db);
     db.exec(s("UPDATE QuoteModelSetup SET ModelSWCOrder=ModelSWCOrder+1 "
               "WHERE ModelSModelID=:model AND ModelSWCOrder>:p"),
@@ -44,9 +41,8 @@ void insertCentre(qint32 modelID, int afterPos, qint32 wcID)
     tr.commit();
 }
 
-void insertCell(qint32 modelID, qint32 wcID, int afterPos, qint32 ceID)
+void insertCell(Sql::Connection &db, qint32 modelID, qint32 wcID, int afterPos, qint32 ceID)
 {
-    Sql::Connection db;
     Sql::Transaction tr(db);
     db.exec(s("UPDATE ModelWC SET ModelWCOrder=ModelWCOrder+1 "
               "WHERE ModelWCModelID=:model AND ModelWCWCID=:wc AND ModelWCOrder>:p"),
@@ -57,9 +53,8 @@ void insertCell(qint32 modelID, qint32 wcID, int afterPos, qint32 ceID)
     tr.commit();
 }
 
-bool moveItem(qint32 modelID, int w, int q, int direction)
+bool moveItem(Sql::Connection &db, qint32 modelID, int w, int q, int direction)
 {
-    Sql::Connection db;
     Sql::Transaction tr(db);
     if (q > 0) {
         const int r = q + direction;
@@ -106,9 +101,8 @@ bool moveItem(qint32 modelID, int w, int q, int direction)
     return true;
 }
 
-void deleteCentre(qint32 modelID, qint32 wcID, int w)
+void deleteCentre(Sql::Connection &db, qint32 modelID, qint32 wcID, int w)
 {
-    Sql::Connection db;
     Sql::Transaction tr(db);
     const QVariantMap keys = {{s("model"), modelID}, {s("wc"), wcID}};
     // The model's named sums of the centre stay: formulas of other cells may still name them.
@@ -120,9 +114,8 @@ void deleteCentre(qint32 modelID, qint32 wcID, int w)
     tr.commit();
 }
 
-void deleteCell(qint32 modelID, qint32 wcID, int q)
+void deleteCell(Sql::Connection &db, qint32 modelID, qint32 wcID, int q)
 {
-    Sql::Connection db;
     Sql::Transaction tr(db);
     const QVariantMap keys = {{s("model"), modelID}, {s("wc"), wcID}, {s("q"), q}};
     db.exec(s("DELETE FROM ModelWC WHERE ModelWCModelID=:model AND ModelWCWCID=:wc "
@@ -132,6 +125,36 @@ void deleteCell(qint32 modelID, qint32 wcID, int q)
               "WHERE ModelWCModelID=:model AND ModelWCWCID=:wc AND ModelWCOrder>:q"),
             keys);
     tr.commit();
+}
+
+LookupRows centres(Sql::Connection &db, qint32 modelID)
+{
+    return readLookupRows(db,
+                          s("SELECT WC_ID, WC_Name FROM WC "
+                            "LEFT JOIN QuoteModelSetup ON ModelSWCID=WC_ID "
+                            "LEFT JOIN QuoteModel ON ModelSModelID=ModelID "
+                            "WHERE ModelSModelID=:model ORDER BY ModelSWCOrder ASC"),
+                          {{s("model"), modelID}});
+}
+
+LookupRows cells(Sql::Connection &db, qint32 modelID, qint32 wcID)
+{
+    return readLookupRows(db,
+                          s("SELECT CostElementID, CostElementName FROM ModelWC "
+                            "LEFT JOIN CostElement ON ModelWCCostElement=CostElementID "
+                            "WHERE ModelWCModelID=:model and ModelWCWCID=:wc "
+                            "ORDER BY ModelWCOrder ASC"),
+                          {{s("model"), modelID}, {s("wc"), wcID}});
+}
+
+LookupRows centresNotInModel(Sql::Connection &db, qint32 modelID)
+{
+    return readLookupRows(db,
+                          s("SELECT WC_ID, WC_Name || ' : ' || WC_Description AS WC_ConName FROM WC "
+                            "LEFT JOIN (SELECT * FROM QuoteModelSetup WHERE ModelSModelID=:model) AS B "
+                            "ON B.ModelSWCID = WC_ID WHERE B.ModelSWCOrder IS NULL "
+                            "ORDER BY WC_Name COLLATE NOCASE ASC"),
+                          {{s("model"), modelID}});
 }
 
 } // namespace ModelStructure

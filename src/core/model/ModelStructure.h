@@ -5,29 +5,40 @@
 // Every operation addresses items by the positions the structure tree shows and runs in one
 // transaction, so a failure never leaves a gap, a duplicate or a row parked at position 0.
 
+#include "core/app/Sql.h"
+#include "core/common/LookupRows.h"
+
 #include <QtGlobal>
 
 namespace ModelStructure {
 
 // The highest centre position of the model; 0 when it has no centre.
-int maxCentrePosition(qint32 modelID);
+int maxCentrePosition(Sql::Connection &db, qint32 modelID);
 // The number of cells of a centre in the model.
-int cellCount(qint32 modelID, qint32 wcID);
+int cellCount(Sql::Connection &db, qint32 modelID, qint32 wcID);
 
 // Inserts centre `wcID` at position afterPos + 1 (afterPos 0: first), shifting later ones.
-void insertCentre(qint32 modelID, int afterPos, qint32 wcID);
+void insertCentre(Sql::Connection &db, qint32 modelID, int afterPos, qint32 wcID);
 // Inserts a cell of cost element `ceID` under centre `wcID` at position afterPos + 1, with no
 // formula and counted towards the price.
-void insertCell(qint32 modelID, qint32 wcID, int afterPos, qint32 ceID);
+void insertCell(Sql::Connection &db, qint32 modelID, qint32 wcID, int afterPos, qint32 ceID);
 
 // Swaps the item at centre position w / cell position q (0: the centre itself) with its
 // neighbour above (direction -1) or below (+1). Returns false, changing nothing, when there
 // is no such neighbour.
-bool moveItem(qint32 modelID, int w, int q, int direction);
+bool moveItem(Sql::Connection &db, qint32 modelID, int w, int q, int direction);
 
 // Deletes centre `wcID` at position w with all its cells in this model and closes the gap.
-void deleteCentre(qint32 modelID, qint32 wcID, int w);
+void deleteCentre(Sql::Connection &db, qint32 modelID, qint32 wcID, int w);
 // Deletes the cell at position q of centre `wcID` and closes the gap.
-void deleteCell(qint32 modelID, qint32 wcID, int q);
+void deleteCell(Sql::Connection &db, qint32 modelID, qint32 wcID, int q);
+
+// The model's centres in their order, shown by name.
+LookupRows centres(Sql::Connection &db, qint32 modelID);
+// The cost elements of a centre's cells in the model, in the cells' order.
+LookupRows cells(Sql::Connection &db, qint32 modelID, qint32 wcID);
+// The centres not yet in the model, as "name : description", by name without regard to case:
+// what can still be inserted.
+LookupRows centresNotInModel(Sql::Connection &db, qint32 modelID);
 
 } // namespace ModelStructure

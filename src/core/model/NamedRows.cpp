@@ -1,12 +1,12 @@
 #include "core/model/NamedRows.h"
 
-#include "core/app/Sql.h"
+#include "core/app/Schema.h"
+#include "core/common/Failure.h"
 
 namespace NamedRows {
 
-bool nameExists(const Table &t, const QString &name, qint64 exceptKey)
+bool nameExists(Sql::Connection &db, const Table &t, const QString &name, qint64 exceptKey)
 {
-    Sql::Connection db;
     QString sql = QStringLiteral("SELECT 1 FROM ") + t.table + QStringLiteral(" WHERE ") + t.name
                   + QStringLiteral("=:name");
     QVariantMap params{{QStringLiteral("name"), name}};
@@ -17,9 +17,8 @@ bool nameExists(const Table &t, const QString &name, qint64 exceptKey)
     return db.scalar(sql + QStringLiteral(" LIMIT 1"), params).isValid();
 }
 
-bool isReferenced(const QVector<Reference> &refs, qint64 id)
+bool isReferenced(Sql::Connection &db, const QVector<Reference> &refs, qint64 id)
 {
-    Sql::Connection db;
     bool used = false;
     for (const Reference &r : refs) {
         const QString sql = QStringLiteral("SELECT 1 FROM ") + r.table + QStringLiteral(" WHERE ")
@@ -29,9 +28,8 @@ bool isReferenced(const QVector<Reference> &refs, qint64 id)
     return used;
 }
 
-qint64 insert(const Table &t, const QString &name, const QString &description)
+qint64 insert(Sql::Connection &db, const Table &t, const QString &name, const QString &description)
 {
-    Sql::Connection db;
     QString sql = QStringLiteral("INSERT INTO ") + t.table + QStringLiteral(" (") + t.name;
     QVariantMap params{{QStringLiteral("name"), name}};
     if (!t.description.isEmpty()) {
@@ -44,9 +42,9 @@ qint64 insert(const Table &t, const QString &name, const QString &description)
     return db.lastInsertId();
 }
 
-void update(const Table &t, qint64 key, const QString &name, const QString &description)
+void update(Sql::Connection &db, const Table &t, qint64 key, const QString &name,
+            const QString &description)
 {
-    Sql::Connection db;
     QString sql = QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ") + t.name
                   + QStringLiteral("=:name");
     QVariantMap params{{QStringLiteral("name"), name}, {QStringLiteral("key"), key}};
@@ -56,15 +54,24 @@ void update(const Table &t, qint64 key, const QString &name, const QString &desc
     }
     sql += QStringLiteral(" WHERE ") + t.key + QStringLiteral("=:key");
     if (db.exec(sql, params) != 1)
-        throw Sql::Error(QStringLiteral("The row to be changed no longer exists."));
+        throw Failure(QStringLiteral("The row to be changed no longer exists."));
 }
 
-void remove(const Table &t, qint64 key)
+void remove(Sql::Connection &db, const Table &t, qint64 key)
 {
-    Sql::Connection db;
     db.exec(QStringLiteral("DELETE FROM ") + t.table + QStringLiteral(" WHERE ") + t.key
                 + QStringLiteral("=:key"),
             {{QStringLiteral("key"), key}});
+}
+
+Sql::Query sortedList(const Table &t, const QString &column, const QString &collation)
+{
+    if (!Schema::columnNames(t.table).contains(column))
+        return {};
+    QString sql = QStringLiteral("select * from ") + t.table + QStringLiteral(" order by ") + column;
+    if (!collation.isEmpty())
+        sql += QStringLiteral(" COLLATE ") + collation;
+    return {sql + QStringLiteral(" ASC"), {}};
 }
 
 } // namespace NamedRows

@@ -3,6 +3,8 @@
 // the in-use look-ups and the plain writes that the list windows share. Table and column names
 // are fixed in code; every value is a bound parameter.
 
+#include "core/app/Sql.h"
+
 #include <QString>
 #include <QVector>
 
@@ -17,7 +19,7 @@ struct Table
 };
 
 // A row has exactly `name` (case-sensitive). With `exceptKey` != -1 that row does not count.
-bool nameExists(const Table &t, const QString &name, qint64 exceptKey = -1);
+bool nameExists(Sql::Connection &db, const Table &t, const QString &name, qint64 exceptKey = -1);
 
 // A column that refers to the key of another table's row.
 struct Reference
@@ -26,13 +28,19 @@ struct Reference
     QString column;
 };
 // True when any of the columns holds `id` in some row.
-bool isReferenced(const QVector<Reference> &refs, qint64 id);
+bool isReferenced(Sql::Connection &db, const QVector<Reference> &refs, qint64 id);
 
 // Inserts name and description; returns the new key.
-qint64 insert(const Table &t, const QString &name, const QString &description);
-// Writes name and description into row `key`; throws when no such row is left.
-void update(const Table &t, qint64 key, const QString &name, const QString &description);
+qint64 insert(Sql::Connection &db, const Table &t, const QString &name, const QString &description);
+// Writes name and description into row `key`; throws Failure when no such row is left.
+void update(Sql::Connection &db, const Table &t, qint64 key, const QString &name,
+            const QString &description);
 // Deletes row `key`; a row that is gone already is no error.
-void remove(const Table &t, qint64 key);
+void remove(Sql::Connection &db, const Table &t, qint64 key);
+
+// Every row of the table ordered by `column` (with `collation`, e.g. "NOCASE", when given).
+// The column must be one of the table's own: any other name gives an empty query, so no text
+// from elsewhere ever reaches the statement.
+Sql::Query sortedList(const Table &t, const QString &column, const QString &collation = {});
 
 } // namespace NamedRows

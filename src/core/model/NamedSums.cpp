@@ -1,6 +1,5 @@
 #include "core/model/NamedSums.h"
 
-#include "core/app/Globals.h"
 #include "core/app/Sql.h"
 
 namespace NamedSums {
@@ -9,9 +8,8 @@ namespace {
 QString s(const char *text) { return QString::fromLatin1(text); }
 } // namespace
 
-Sum load(qint32 modelID, qint32 wcID, qint32 ceID)
+Sum load(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID)
 {
-    Sql::Connection db;
     Sql::Statement st = db.prepare(s("SELECT CalcVarVarID, VariableName, VariableDescription "
                                      "FROM CalcVariable LEFT JOIN Variables ON CalcVarVarID=VariableID "
                                      "WHERE CalcVarModel=:model AND CalcVarWC=:wc AND CalcVarCE=:ce "
@@ -26,12 +24,11 @@ Sum load(qint32 modelID, qint32 wcID, qint32 ceID)
     return sum;
 }
 
-void save(qint32 id, const QString &name, const QString &description, qint32 modelID,
-          qint32 wcID, qint32 ceID)
+void save(Sql::Connection &db, qint32 id, const QString &name, const QString &description,
+          qint32 modelID, qint32 wcID, qint32 ceID)
 {
     if (name.isEmpty() && id == -1)
         return;
-    Sql::Connection db;
     Sql::Transaction tr(db);
     if (!name.isEmpty() && id == -1) {
         db.exec(s("INSERT INTO Variables (VariableName, VariableDescription, VariableType) "
@@ -57,9 +54,17 @@ void save(qint32 id, const QString &name, const QString &description, qint32 mod
     tr.commit();
 }
 
-QVector<Usable> usable(qint32 modelID, qint32 wcOrder, qint32 ceOrder)
+QString loadTrace(qint32 modelID, qint32 wcID, qint32 ceID)
 {
-    Sql::Connection db;
+    return s("SELECT * FROM CalcVariable LEFT JOIN Variables ON CalcVarVarID=VariableID "
+             "WHERE CalcVarModel=%1 AND CalcVarWC=%2 AND CalcVarCE=%3")
+        .arg(modelID)
+        .arg(wcID)
+        .arg(ceID);
+}
+
+QVector<Usable> usable(Sql::Connection &db, qint32 modelID, qint32 wcOrder, qint32 ceOrder)
+{
     // The ModelWC join is limited to the sum's own model, so the positions are this model's
     // even when another model holds the same centre and cost element in another order.
     Sql::Statement st = db.prepare(s(

@@ -1,15 +1,28 @@
 #include "core/model/QuoteModelData.h"
 
-#include "core/app/Sql.h"
-#include "core/model/NamedRows.h"
+#include "core/common/Failure.h"
 
 #include <QVariant>
 
 namespace QuoteModels {
 
-bool isNameExists(const QString &name, int &version)
+const NamedRows::Table &table()
 {
-    Sql::Connection db;
+    static const NamedRows::Table t{QStringLiteral("QuoteModel"), QStringLiteral("ModelID"),
+                                    QStringLiteral("ModelName"), QStringLiteral("ModelDescription")};
+    return t;
+}
+
+const QVector<NamedRows::Reference> &references()
+{
+    static const QVector<NamedRows::Reference> refs{
+        {QStringLiteral("QuoteModelSetup"), QStringLiteral("ModelSModelID")},
+        {QStringLiteral("QuoteSetup"), QStringLiteral("QS_Model")}};
+    return refs;
+}
+
+bool isNameExists(Sql::Connection &db, const QString &name, int &version)
+{
     const QVariant v = db.scalar(
         QStringLiteral("SELECT ModelVersion FROM QuoteModel WHERE ModelName=:name ORDER BY ModelVersion DESC LIMIT 1"),
         {{QStringLiteral("name"), name}});
@@ -17,16 +30,14 @@ bool isNameExists(const QString &name, int &version)
     return v.isValid();
 }
 
-bool isModelUsed(qint64 id)
+bool isModelUsed(Sql::Connection &db, qint64 id)
 {
-    return NamedRows::isReferenced({{QStringLiteral("QuoteModelSetup"), QStringLiteral("ModelSModelID")},
-                                    {QStringLiteral("QuoteSetup"), QStringLiteral("QS_Model")}},
-                                   id);
+    return NamedRows::isReferenced(db, references(), id);
 }
 
-qint64 insert(const QString &name, const QString &description, int version, const QString &currency)
+qint64 insert(Sql::Connection &db, const QString &name, const QString &description, int version,
+              const QString &currency)
 {
-    Sql::Connection db;
     db.exec(QStringLiteral("INSERT INTO QuoteModel (ModelName, ModelDescription, ModelVersion, ModelCurrency) "
                            "VALUES (:name, :description, :version, :currency)"),
             {{QStringLiteral("name"), name}, {QStringLiteral("description"), description},
@@ -34,9 +45,9 @@ qint64 insert(const QString &name, const QString &description, int version, cons
     return db.lastInsertId();
 }
 
-void update(qint64 id, const QString &name, const QString &description, const QString &currency)
+void update(Sql::Connection &db, qint64 id, const QString &name, const QString &description,
+            const QString &currency)
 {
-    Sql::Connection db;
     const int n = db.exec(
         QStringLiteral("UPDATE QuoteModel SET ModelName=:name, ModelDescription=:description, "
                        "ModelCurrency=COALESCE(:currency, ModelCurrency) WHERE ModelID=:id"),
@@ -44,14 +55,10 @@ void update(qint64 id, const QString &name, const QString &description, const QS
          {QStringLiteral("currency"), currency.isNull() ? QVariant() : QVariant(currency)},
          {QStringLiteral("id"), id}});
     if (n != 1)
-        throw Sql::Error(QStringLiteral("The row to be changed no longer exists."));
+        throw Failure(QStringLiteral("The row to be changed no longer exists."));
 }
 
-void remove(qint64 id)
-{
-    Sql::Connection db;
-    db.exec(QStringLiteral("DELETE FROM QuoteModel WHERE ModelID=:id"), {{QStringLiteral("id"), id}});
-}
+void remove(Sql::Connection &db, qint64 id) { NamedRows::remove(db, table(), id); }
 
 const QStringList &currencyCodes()
 {
@@ -66,6 +73,28 @@ const QStringList &currencyCodes()
         "VES VND VUV WST XAF XAG XAU XBA XBB XBC XBD XCD XDR XOF XPD XPF XPT XSU XTS XUA XXX YER "
         "ZAR ZMW ZWL").split(QLatin1Char(' '));
     return codes;
+}
+
+Sql::Query listQuery()
+{
+    return {QStringLiteral("SELECT * FROM QuoteModel ORDER BY ModelName ASC"), {}};
+}
+
+LookupRows choices(Sql::Connection &db)
+{
+    return readLookupRows(db, QStringLiteral("SELECT ModelID, ModelName FROM QuoteModel ORDER BY ModelName ASC"));
+}
+
+LookupRows choicesWithCurrency(Sql::Connection &db)
+{
+    return readLookupRows(
+        db, QStringLiteral("SELECT ModelID, ModelName, ModelCurrency FROM QuoteModel ORDER BY ModelName ASC"));
+}
+
+LookupRows choicesWithVersion(Sql::Connection &db)
+{
+    return readLookupRows(db, QStringLiteral("SELECT ModelID, ModelName || ' Rev: ' || ModelVersion AS ModelInfo "
+                                             "FROM QuoteModel ORDER BY ModelName COLLATE NOCASE ASC"));
 }
 
 } // namespace QuoteModels

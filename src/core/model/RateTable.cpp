@@ -5,9 +5,8 @@
 
 namespace RateTable {
 
-QVector<TRateData> readRates(const QString &date)
+QVector<TRateData> readRates(Sql::Connection &db, const QString &date)
 {
-    Sql::Connection db;
     // Names sort by character code (BINARY), so capitals come before small letters.
     Sql::Statement st = db.prepare(QStringLiteral(
         "SELECT VariableName, VariableDescription, VariableTableID, VariableID, "
@@ -49,11 +48,10 @@ void insertPeriod(Sql::Connection &db, qint32 variableID, const QString &from, c
 
 } // namespace
 
-void setValue(const TRateData &entry, const QString &date, double value)
+void setValue(Sql::Connection &db, const TRateData &entry, const QString &date, double value)
 {
-    const QString first = Glob.GetFirstRateDate(entry.VariableID);
-    Sql::Connection db;
     Sql::Transaction tr(db);
+    const QString first = GetFirstRateDate(db, entry.VariableID);
     if (entry.DateFrom.isEmpty() && entry.DateTo.isEmpty()) {
         // Nothing valid on the date: under the chain rule it lies before the earliest start
         // (or the variable has no period), so the new period runs up to that start, or stays

@@ -4,6 +4,8 @@
 // and the last one is open (empty end text). Dates are "yyyy-mm-dd" text and compare as text;
 // a period holds from its start day up to, not including, its end day.
 
+#include "core/app/Sql.h"
+
 #include <QString>
 #include <QVector>
 
@@ -23,11 +25,11 @@ struct TRateData
 namespace RateTable {
 
 // Every rate-table variable, by name in character-code order, with the period valid on `date`.
-QVector<TRateData> readRates(const QString &date);
+QVector<TRateData> readRates(Sql::Connection &db, const QString &date);
 
 // Gives the variable of `entry` (as read for `date`) the value `value` from `date` on, keeping
 // the chain: before the earliest start a period that closes the gap, on a period's start day a
 // new value for that period, inside a period a split. All statements of one save commit together.
-void setValue(const TRateData &entry, const QString &date, double value);
+void setValue(Sql::Connection &db, const TRateData &entry, const QString &date, double value);
 
 } // namespace RateTable

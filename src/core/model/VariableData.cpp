@@ -1,52 +1,67 @@
 #include "core/model/VariableData.h"
 
-#include "core/app/Sql.h"
+#include "core/common/Failure.h"
 #include "core/common/Numbers.h"
-#include "core/model/NamedRows.h"
 
 #include <QVariant>
 
 namespace Variables {
 
-namespace {
 const NamedRows::Table &table()
 {
     static const NamedRows::Table t{QStringLiteral("Variables"), QStringLiteral("VariableID"),
                                     QStringLiteral("VariableName"), QStringLiteral("VariableDescription")};
     return t;
 }
-} // namespace
 
-bool isNameExists(const QString &name) { return NamedRows::nameExists(table(), name); }
-
-bool isVariableNameUsed(const QString &name)
+bool isNameExists(Sql::Connection &db, const QString &name)
 {
-    Sql::Connection db;
+    return NamedRows::nameExists(db, table(), name);
+}
+
+bool isVariableNameUsed(Sql::Connection &db, const QString &name)
+{
     return db.scalar(QStringLiteral("SELECT 1 FROM ModelWC WHERE ModelWCFormula like :pattern LIMIT 1"),
                      {{QStringLiteral("pattern"), QStringLiteral("%[") + name + QStringLiteral("]%")}})
         .isValid();
 }
 
-qint64 insert(const QString &name, const QString &description, int type)
+qint64 insert(Sql::Connection &db, const QString &name, const QString &description, int type)
 {
-    Sql::Connection db;
     db.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableDescription, VariableType) VALUES (:name, :description, :type)"),
             {{QStringLiteral("name"), name}, {QStringLiteral("description"), description}, {QStringLiteral("type"), type}});
     return db.lastInsertId();
 }
 
-void update(qint64 id, const QString &name, const QString &description, const QVariant &type)
+void update(Sql::Connection &db, qint64 id, const QString &name, const QString &description,
+            const QVariant &type)
 {
-    Sql::Connection db;
     const int n = db.exec(
         QStringLiteral("UPDATE Variables SET VariableName=:name, VariableDescription=:description, VariableType=:type WHERE VariableID=:id"),
         {{QStringLiteral("name"), name}, {QStringLiteral("description"), description},
          {QStringLiteral("type"), type}, {QStringLiteral("id"), id}});
     if (n != 1)
-        throw Sql::Error(QStringLiteral("The row to be changed no longer exists."));
+        throw Failure(QStringLiteral("The row to be changed no longer exists."));
 }
 
-void remove(qint64 id) { NamedRows::remove(table(), id); }
+void remove(Sql::Connection &db, qint64 id) { NamedRows::remove(db, table(), id); }
+
+Sql::Query listQuery()
+{
+    return {QStringLiteral("SELECT * FROM Variables WHERE VariableType<2 "
+                           "ORDER BY VariableName COLLATE NOCASE ASC"),
+            {}};
+}
+
+QVector<Listed> ofType(Sql::Connection &db, int type)
+{
+    QVector<Listed> list;
+    for (const QVariantList &r : db.rows(QStringLiteral("SELECT VariableName, VariableDescription FROM Variables "
+                                                        "WHERE VariableType=:type ORDER BY VariableName ASC"),
+                                         {{QStringLiteral("type"), type}}))
+        list.append({r.value(0).toString(), r.value(1).toString()});
+    return list;
+}
 
 QString typeText(const QVariant &type)
 {

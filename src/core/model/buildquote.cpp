@@ -187,7 +187,7 @@ void TQuoteCreator::Init(qint32 modelId) { ModelID = modelId; }
 bool TQuoteCreator::checkQuoteModel()
 {
     ErrorList.clear();
-    Sql::Connection db;
+    Sql::Connection &db = m_db;
     const QVector<CheckRow> rows = readCheckRows(db, ModelID);
     bool complete = !rows.isEmpty();
     ErrorList.reserve(rows.size());
@@ -210,7 +210,7 @@ bool TQuoteCreator::checkQuoteModel()
 
 void TQuoteCreator::getVariableList()
 {
-    Sql::Connection db;
+    Sql::Connection &db = m_db;
     getVariableList(db, readVariables(db));
 }
 
@@ -289,8 +289,7 @@ qint32 TQuoteCreator::isLineExists(qint32 SetupID, qint32 WCID, qint32 CEID, qin
         return id != -1 && m_unclaimed.remove(id) ? id : -1;
     }
     // Outside a generation: the same rule against the committed lines.
-    Sql::Connection db;
-    const QVariant first = db.scalar(
+    const QVariant first = m_db.scalar(
         QStringLiteral("SELECT QuoteID FROM Quote WHERE QuoteSetupID=:SetupID AND "
                        "QuoteWCID=:WCID AND QuoteCEID=:CEID AND QuoteVariable=:QVar "
                        "ORDER BY QuoteID LIMIT 1"),
@@ -312,7 +311,7 @@ bool TQuoteCreator::SaveQuoteVariables(qint32 SetupID, qint32 modelId)
         ExistingQuoteIDs.clear();
         return false;
     }
-    Sql::Connection db;
+    Sql::Connection &db = m_db;
     const QHash<QString, TVarInfo> vars = readVariables(db);
     const QVector<GenRow> rows = readGenerationRows(db, modelId, vars);
     if (ModelID == modelId && !rows.isEmpty()) {

@@ -11,7 +11,9 @@
 // QuoteOrder 1..N and deleting lines the model no longer has; all in one transaction, so an
 // error (Sql::Error, thrown on) leaves the header's previous lines untouched. It returns false,
 // writing nothing, when the model yields no cell or setupId is -1. Pass the same model to Init
-// and SaveQuoteVariables. Everything reads Glob.DataBaseDir afresh; nothing is cached.
+// and SaveQuoteVariables. Everything runs on the connection the creator was made with and reads
+// it afresh; nothing is cached. Inside a transaction of the caller the lines' transaction is a
+// savepoint, so the caller decides whether they are kept.
 
 #include "core/app/Globals.h"
 #include "core/model/FormulaDecoder.h"
@@ -40,7 +42,10 @@ struct TQuoteErrorList
 class TQuoteCreator
 {
 public:
-    TQuoteCreator() = default;
+    explicit TQuoteCreator(Sql::Connection &db)
+        : m_db(db)
+    {
+    }
 
     qint32 ModelID = -1;
     // During SaveQuoteVariables: the header's lines that no generated line has claimed yet.
@@ -78,6 +83,7 @@ private:
     void loadExistingLines(Sql::Connection &db, qint32 SetupID);
     void writeLines(Sql::Connection &db, qint32 SetupID, const QVector<TQuoteCreatorCell> &rows);
 
+    Sql::Connection &m_db;
     // Existing lines of one header as they were committed before the generation began.
     qint32 m_linesSetupID = -1;
     bool m_linesLoaded = false;

@@ -9,9 +9,27 @@ const NamedRows::Table &table()
     return t;
 }
 
-bool isPackageUsed(qint64 id)
+const QVector<NamedRows::Reference> &references()
 {
-    return NamedRows::isReferenced({{QStringLiteral("QuoteSetup"), QStringLiteral("QS_Package")}}, id);
+    static const QVector<NamedRows::Reference> refs{
+        {QStringLiteral("QuoteSetup"), QStringLiteral("QS_Package")}};
+    return refs;
+}
+
+bool isPackageUsed(Sql::Connection &db, qint64 id)
+{
+    return NamedRows::isReferenced(db, references(), id);
+}
+
+Sql::Query listQuery()
+{
+    return {QStringLiteral("SELECT * FROM Package ORDER BY Pack_Name ASC"), {}};
+}
+
+LookupRows choices(Sql::Connection &db)
+{
+    return readLookupRows(db, QStringLiteral("SELECT Pack_ID, Pack_Name || ' : ' || Pack_Description as Pack "
+                                             "FROM Package ORDER BY Pack ASC"));
 }
 
 } // namespace Packages

@@ -31,8 +31,6 @@ const QString kRateQuery = QStringLiteral(
     "AND VariableTableDateFrom<=:Date AND (VariableTableDateTo>:Date "
     "OR VariableTableDateTo IsNull OR VariableTableDateTo='')");
 
-const QString kCurrencyQuery = QStringLiteral("SELECT ModelCurrency FROM QuoteModel WHERE ModelID=:id");
-
 const QString kCostElementQuery = QStringLiteral(
     "SELECT CostElementID, CostElementName FROM CostElement ORDER BY CostElementOrder ASC");
 
@@ -105,11 +103,6 @@ void QuoteDocument::clear()
     AllPricesOk = true;
 }
 
-QString QuoteDocument::modelCurrency(qint32 modelId) const
-{
-    return m_db.scalar(kCurrencyQuery, {{QStringLiteral("id"), modelId}}).toString();
-}
-
 double QuoteDocument::GetTableValue(Sql::Connection &db, qint32 variableId, const QString &date,
                                     qint32 &error)
 {
@@ -144,7 +137,7 @@ bool QuoteDocument::LoadQuote(int q, qint32 quoteSetupId)
     block.QuoteSetupID = quoteSetupId;
     block.QuoteName = st.text(ColName);
     block.QuoteDate = st.text(ColDate);
-    block.QuoteCurrency = modelCurrency(qint32(st.integer(ColModel)));
+    block.QuoteCurrency = GetModelCurrency(m_db, qint32(st.integer(ColModel)));
     Index ix;
 
     // Many lines of a quote ask for the same few rates on the one date.

@@ -198,7 +198,6 @@ private:
     void buildIndex(int q);
     // The line a token stands for now: the first of its candidate lines that has a value.
     const TQRecord *valueLine(int q, const SlotRef &ref) const;
-    QString modelCurrency(qint32 modelId) const;
 
     Sql::Connection &m_db;
     Options m_options;

@@ -13,27 +13,27 @@ QStringList TWMain::unbuiltBaseDataItems()
 
 void TWMain::M_WC_SetupClick()
 {
-    TWorkCenterForm f;
+    TWorkCenterForm f(database());
     f.exec();
 }
 
 void TWMain::M_CostElements_Setup()
 {
-    TCostElements f;
+    TCostElements f(database());
     f.exec();
 }
 void TWMain::M_VariablesClick()
 {
-    TVarsList f;
+    TVarsList f(database());
     f.exec();
 }
 void TWMain::M_Quote_ModelsClick()
 {
-    TModelForm f;
+    TModelForm f(database());
     f.exec();
 }
 void TWMain::M_PackageClick()
 {
-    TPackageForm f;
+    TPackageForm f(database());
     f.exec();
 }

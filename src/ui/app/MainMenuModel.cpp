@@ -12,20 +12,20 @@ QStringList TWMain::unbuiltModelItems()
 
 void TWMain::M_RateTableClick()
 {
-    TRateForm form;
+    TRateForm form(database());
     form.exec();
 }
 
 void TWMain::M_ModelSetupClick()
 {
-    TQMSForm form;
+    TQMSForm form(database());
     form.exec();
 }
 
 // The formula editor is modeless: every use opens a further window, and closing one ends it.
 void TWMain::M_CalcDataClick()
 {
-    auto *w = new TFormulaWindow;
+    auto *w = new TFormulaWindow(database());
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
 }

@@ -1,5 +1,4 @@
 // Main-menu handlers of the quote windows.
-#include "core/app/Globals.h"
 #include "ui/app/MainWindow.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/quotes/editquote.h"
@@ -14,26 +13,27 @@ QStringList TWMain::unbuiltQuoteItems()
 
 void TWMain::M_CreateQuoteClick()
 {
-    guarded([] {
-        TNewQuoteForm f;
+    guarded([this] {
+        TNewQuoteForm f(database());
         f.exec();
     });
 }
 
 void TWMain::M_EditQuoteClick()
 {
-    guarded([] {
+    guarded([this] {
+        const Sql::Database db = database();
         int result = 0;
         qint32 id = 0;
         {
-            TQuoteSelect select;
+            TQuoteSelect select(db);
             result = select.exec();
             id = select.SelectedQuoteID;
         }
         // The selection's own result after it sent the user to the header window opens nothing.
         if (id <= 0 || result != QDialog::Accepted)
             return;
-        TEditQuoteForm editor(Sql::open(Glob.DataBaseDir));
+        TEditQuoteForm editor(db);
         editor.Init(id);
         editor.exec();
     });

@@ -148,6 +148,17 @@ void TWMain::closeEvent(QCloseEvent *e)
         QCoreApplication::quit();
 }
 
+Sql::Database TWMain::database()
+{
+    const QString file = Glob.DataBaseDir;
+    if (!m_db || m_db->fileName() != file || m_db->fileMoved()) {
+        // Let go of the old file first, so that a failed open leaves no stale handle behind.
+        m_db.reset();
+        m_db = Schema::open(file);
+    }
+    return m_db;
+}
+
 QString TWMain::captionFor(const QString &dataBaseDir)
 {
     if (!dataBaseDir.isEmpty() && QFileInfo(dataBaseDir).exists()

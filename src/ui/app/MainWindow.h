@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/Sql.h"
+
 #include <QMainWindow>
 #include <QCoreApplication>
 #include <QPixmap>
@@ -26,6 +28,13 @@ public:
     std::function<void()> terminate = [] { QCoreApplication::exit(0); };
     QAction *action(const QString &objectName) const;
 
+    // The database of the settings' file, for the window a menu command opens. It is opened when
+    // first needed and again once the settings name another file ("Open Database", "Create
+    // Database") or the open file has been deleted or replaced: opening a missing file then
+    // shows its error instead of writing into a file nobody will open again. Windows that are
+    // open keep the handle they were given. Throws Sql::Error when the file cannot be opened.
+    Sql::Database database();
+
 protected:
     bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
@@ -38,9 +47,9 @@ private:
                      void (TWMain::*handler)());
     void setFileCaption(const QString &dataBaseDir);
 
-    // The menu handlers of each subsystem's windows live beside that subsystem
-    // (MainMenuBaseData.cpp, MainMenuModel.cpp, MainMenuQuotes.cpp), each with the list of its
-    // items whose windows are not built yet.
+    // The menu handlers are grouped by subsystem in MainMenuBaseData.cpp, MainMenuModel.cpp and
+    // MainMenuQuotes.cpp (in src/ui/app, beside this window), each with the list of its items
+    // whose windows are not built yet.
     static QStringList unbuiltBaseDataItems();
     static QStringList unbuiltModelItems();
     static QStringList unbuiltQuoteItems();
@@ -65,6 +74,7 @@ private:
     void A_OpenQuotesHelpExecute();
     void M_AboutClick();
 
+    Sql::Database m_db;
     bool m_firstActivationDone = false;
     bool m_quitRequested = false;
     QPixmap m_background;

@@ -1,6 +1,5 @@
 #include "ui/common/Application.h"
 
-#include "ui/common/DatabasePin.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
 #include "ui/common/Widgets.h"
@@ -16,11 +15,6 @@ QuorvaneApplication::QuorvaneApplication(int &argc, char **argv)
 bool QuorvaneApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
-        if (const QString *file = DatabasePin::fileFor(receiver)) {
-            const QString pinned = *file; // the pin may go with the window during the event
-            const DatabaseScope scope(pinned);
-            return QApplication::notify(receiver, event);
-        }
         return QApplication::notify(receiver, event);
     } catch (...) {
         showErrorBox(currentExceptionText());

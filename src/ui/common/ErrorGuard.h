@@ -24,3 +24,21 @@ bool guarded(F &&f) noexcept
         return false;
     }
 }
+
+// Runs `write`, then `reload` whatever happened, so that a window shows what the database holds
+// also after a failed write. The write's error passes on after the reload; an error of that
+// reload is dropped, since the write's is the one to report.
+template<class Write, class Reload>
+void writeThenReload(Write &&write, Reload &&reload)
+{
+    try {
+        std::forward<Write>(write)();
+    } catch (...) {
+        try {
+            reload();
+        } catch (...) {
+        }
+        throw;
+    }
+    reload();
+}

@@ -61,8 +61,9 @@ bool ListGrid::viewportEvent(QEvent *e)
 }
 
 // ---------------------------------------------------------------------------------------------
-ListWindow::ListWindow(QWidget *parent, QLineEdit *nameEdit)
+ListWindow::ListWindow(Sql::Database db, QWidget *parent, QLineEdit *nameEdit)
     : QDialog(parent)
+    , m_db(std::move(db))
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
@@ -88,7 +89,7 @@ ListWindow::ListWindow(QWidget *parent, QLineEdit *nameEdit)
     btn_close = button("btn_close", QStringLiteral("Close"));
 
     grid = new ListGrid(this);
-    model = new QueryModel(this);
+    model = new QueryModel(m_db, this);
     grid->setModel(model);
 
     moveSlot = new QHBoxLayout;
@@ -116,14 +117,20 @@ void ListWindow::addInputRow(QLabel *label, QWidget *field, int position)
     m_inputRows.insert(position, {label, field});
 }
 
-void ListWindow::finishSetup(const QString &openingQuery)
+void ListWindow::setRows(const NamedRows::Table &table, const QVector<NamedRows::Reference> &references)
 {
-    if (m_descriptionField.isEmpty()) {
+    m_rows = table;
+    m_references = references;
+}
+
+void ListWindow::finishSetup(const Sql::Query &openingQuery)
+{
+    if (m_rows.description.isEmpty()) {
         m_inputRows.removeIf([this](const auto &r) { return r.second == ed_description; });
         ed_description->hide();
         lbl_description->hide();
     }
-    model->setKeyField(m_keyField);
+    model->setKeyField(m_rows.key);
     grid->setSelectionMode(m_multiSelect ? QAbstractItemView::ExtendedSelection
                                          : QAbstractItemView::SingleSelection);
 
@@ -242,9 +249,9 @@ void ListWindow::reload()
     runQuery([this] { model->reload(); });
 }
 
-void ListWindow::reloadWith(const QString &sql)
+void ListWindow::reloadWith(const Sql::Query &query)
 {
-    runQuery([this, &sql] { model->setQuery(sql, {}); });
+    runQuery([this, &query] { model->setQuery(query); });
 }
 
 void ListWindow::runQuery(const std::function<void()> &query)
@@ -261,20 +268,18 @@ void ListWindow::runQuery(const std::function<void()> &query)
     currentRowChanged();
 }
 
-QString ListWindow::sortQuery(const QString &field) const
+Sql::Query ListWindow::sortQuery(const QString &field) const
 {
-    if (!m_resortOnTitleClick || field.isEmpty())
+    if (!m_resortOnTitleClick)
         return {};
-    // The field comes from the grid's own columns, never from the data.
-    return QStringLiteral("select * from ") + m_table + QStringLiteral(" order by ") + field
-           + QStringLiteral(" ASC");
+    return NamedRows::sortedList(m_rows, field);
 }
 
 void ListWindow::GridTitleClick(int column)
 {
-    const QString sql = sortQuery(model->columnField(column));
-    if (!sql.isEmpty())
-        reloadWith(sql);
+    const Sql::Query query = sortQuery(model->columnField(column));
+    if (!query.isEmpty())
+        reloadWith(query);
 }
 
 // ---- loading and writing --------------------------------------------------------------------
@@ -294,9 +299,9 @@ void ListWindow::GridDblClick()
 
 void ListWindow::loadRow(int row)
 {
-    ed_name->setText(model->value(row, m_nameField).toString());
-    if (!m_descriptionField.isEmpty())
-        ed_description->setText(model->value(row, m_descriptionField).toString());
+    ed_name->setText(model->value(row, m_rows.name).toString());
+    if (!m_rows.description.isEmpty())
+        ed_description->setText(model->value(row, m_rows.description).toString());
     setEdited(model->key(row));
 }
 
@@ -308,27 +313,42 @@ void ListWindow::clearInputs()
 
 void ListWindow::writeAndReset(const std::function<void()> &write)
 {
-    try {
-        write();
-    } catch (...) {
-        // Show the list as the file now holds it, then let the error box report the failure;
-        // the inputs keep what the user typed.
-        try {
-            reload();
-        } catch (...) {
-        }
-        throw;
-    }
-    reload();
+    // After a failure the list shows what the file now holds and the inputs keep what the user
+    // typed; the error box then reports it.
+    writeThenReload(write, [this] { reload(); });
     clearInputs();
     setEdited(-1);
     grid->clearSelection();
 }
 
-bool ListWindow::nameExistsElsewhere(const QString &, qint64)
+bool ListWindow::nameExists(const QString &name)
 {
-    return false;
+    return NamedRows::nameExists(*m_db, m_rows, name);
 }
+
+bool ListWindow::nameExistsElsewhere(const QString &name, qint64 id)
+{
+    return NamedRows::nameExists(*m_db, m_rows, name, id);
+}
+
+bool ListWindow::isInUse(int row)
+{
+    return NamedRows::isReferenced(*m_db, m_references, model->key(row));
+}
+
+void ListWindow::saveNew()
+{
+    writeAndReset([this] { NamedRows::insert(*m_db, m_rows, ed_name->text(), ed_description->text()); });
+}
+
+void ListWindow::overwrite(qint64 id)
+{
+    writeAndReset([this, id] {
+        NamedRows::update(*m_db, m_rows, id, ed_name->text(), ed_description->text());
+    });
+}
+
+void ListWindow::deleteRow(qint64 id) { NamedRows::remove(*m_db, m_rows, id); }
 
 void ListWindow::btn_addClick()
 {
@@ -381,29 +401,28 @@ void ListWindow::btn_deleteClick()
 
     bool refused = false;
     bool deleted = false;
-    try {
-        // The list is not reloaded inside the loop, so the remaining rows stay where they are.
-        for (int row : rows) {
-            if (isInUse(row)) {
-                refused = true;
-            } else {
-                deleteRow(model->key(row));
-                deleted = true;
+    bool failed = true;
+    // The list is not reloaded inside the loop, so the remaining rows stay where they are. Each
+    // deletion stands on its own: after a failure the list shows what is left.
+    writeThenReload(
+        [&] {
+            for (int row : rows) {
+                if (isInUse(row)) {
+                    refused = true;
+                } else {
+                    deleteRow(model->key(row));
+                    deleted = true;
+                }
             }
-        }
-    } catch (...) {
-        // Each deletion stands on its own; show what is left, then report.
-        try {
-            reload();
-        } catch (...) {
-        }
-        throw;
-    }
+            failed = false;
+        },
+        [&] {
+            if (deleted || failed)
+                reload();
+        });
     if (refused)
         dialogs().message(QStringLiteral("Delete failure"), m_texts.deleteFailure,
                           IDialogs::Icon::Information);
-    if (deleted)
-        reload();
     // Only the two boxes: a type or currency choice stays for the next entry.
     ed_name->clear();
     ed_description->clear();

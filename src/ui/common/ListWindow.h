@@ -6,17 +6,19 @@
 //
 // A member window, in its constructor:
 //   setObjectName(...); setWindowTitle(...); Help::setKeyword(this, ...);
-//   m_table = ...; m_keyField = ...; m_nameField = ...; m_descriptionField = ...;
+//   setRows(WorkCenters::table(), WorkCenters::references()); // the table and what refers to it
 //   m_texts.exists = ...;                       // captions and texts of its boxes
 //   grid->setObjectName(...); model->setColumns(...); setColumnWidths({...});
 //   (optional) add input rows, buttons beside the move slot, widgets under the grid
-//   finishSetup(openingQuery);                   // lays the window out, opens the list
-// and implements the hooks: nameExists, isInUse, saveNew, overwrite, deleteRow.
+//   finishSetup(WorkCenters::listQuery());      // lays the window out, opens the list
+// The hooks (nameExists, nameExistsElsewhere, isInUse, saveNew, overwrite, deleteRow) follow the
+// shared named-rows rules of that table; a member overrides only those its rules change.
 //
 // Every write goes through writeAndReset(): whatever happens the list is read again (so an
 // error never leaves it empty or stale), and only a write that succeeded clears the inputs.
 
-#include "ui/common/QueryModel.h"
+#include "core/common/QueryModel.h"
+#include "core/model/NamedRows.h"
 
 #include <QDialog>
 #include <QTableView>
@@ -46,7 +48,13 @@ class ListWindow : public QDialog
     Q_OBJECT
 public:
     // `nameEdit` replaces the plain name box (the variables window guards its names).
-    explicit ListWindow(QWidget *parent = nullptr, QLineEdit *nameEdit = nullptr);
+    explicit ListWindow(Sql::Database db, QWidget *parent = nullptr, QLineEdit *nameEdit = nullptr);
+
+    // The routines of the calculation centres window that every member shares: they run the
+    // member's hooks.
+    bool isNameExists(const QString &Name) { return nameExists(Name); }
+    void OverWriteAt(qint64 ID) { overwrite(ID); }
+    void Delete(qint64 ID) { deleteRow(ID); }
 
     qint32 editedId() const { return EditedID; }
     QueryModel *listModel() const { return model; }
@@ -71,14 +79,18 @@ protected:
         QString deleteFailure;   // information "Delete failure"
     };
 
-    // ---- the hooks a member implements --------------------------------------------------
-    virtual bool nameExists(const QString &name) = 0;
+    // ---- the hooks; by default the named-rows rules of the table set by setRows ----------
+    // A row has exactly this name.
+    virtual bool nameExists(const QString &name);
     // Another row than `id` has exactly this name (the rename test of "Save Edited").
     virtual bool nameExistsElsewhere(const QString &name, qint64 id);
-    virtual bool isInUse(int row) = 0;
-    virtual void saveNew() = 0;
-    virtual void overwrite(qint64 id) = 0;
-    virtual void deleteRow(qint64 id) = 0;
+    // Some reference of setRows holds the row's key.
+    virtual bool isInUse(int row);
+    // Writes name and description as a new row, through writeAndReset.
+    virtual void saveNew();
+    // Writes name and description into row `id`, through writeAndReset.
+    virtual void overwrite(qint64 id);
+    virtual void deleteRow(qint64 id);
     // The rows "Delete Selected" acts on: the selected rows, or the current one.
     virtual QVector<int> rowsToDelete() const;
     // Fills the inputs from a row (the double click).
@@ -88,16 +100,18 @@ protected:
     // Runs whenever the grid's current row may have changed, also after every reload.
     virtual void currentRowChanged() {}
     // The query for a click on the title of `field`; empty leaves the order as it is.
-    virtual QString sortQuery(const QString &field) const;
+    virtual Sql::Query sortQuery(const QString &field) const;
 
     // ---- services -------------------------------------------------------------------------
-    void finishSetup(const QString &openingQuery);
+    // The table the window lists and edits, and the columns of other tables that refer to it.
+    void setRows(const NamedRows::Table &table, const QVector<NamedRows::Reference> &references = {});
+    void finishSetup(const Sql::Query &openingQuery);
     // Runs `write`, then reloads the list whatever happened; on success resets the inputs,
     // EditedID, "Save Edited" and the selection. An error is passed on after the reload.
     void writeAndReset(const std::function<void()> &write);
     // Reloads the list, keeping the query; afterwards the first row is current, none selected.
     void reload();
-    void reloadWith(const QString &sql);
+    void reloadWith(const Sql::Query &query);
     void setEdited(qint64 id);
     void setColumnWidths(const QVector<int> &widths);
     int currentRow() const;
@@ -110,10 +124,9 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
     // ---- configuration --------------------------------------------------------------------
-    QString m_table;
-    QString m_keyField;
-    QString m_nameField;
-    QString m_descriptionField; // empty: the window has no description box
+    Sql::Database m_db;
+    NamedRows::Table m_rows; // its description column empty: the window has no description box
+    QVector<NamedRows::Reference> m_references;
     Texts m_texts;
     bool m_resortOnTitleClick = true;
     bool m_multiSelect = true;

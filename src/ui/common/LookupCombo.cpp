@@ -1,7 +1,5 @@
 #include "ui/common/LookupCombo.h"
 
-#include "core/app/Sql.h"
-
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
@@ -13,18 +11,7 @@ LookupCombo::LookupCombo(QWidget *parent)
     clearRows();
 }
 
-void LookupCombo::load(const QString &sql, const QVariantMap &params, bool keepKey)
-{
-    Sql::Connection db;
-    Sql::Statement st = db.prepare(sql);
-    st.bindAll(params);
-    QVector<Row> rows;
-    while (st.next())
-        rows.append({st.isNull(0) ? -1 : st.integer(0), st.text(1)});
-    setRows(rows, keepKey);
-}
-
-void LookupCombo::setRows(const QVector<Row> &rows, bool keepKey)
+void LookupCombo::setRows(const LookupRows &rows, bool keepKey)
 {
     const qint64 previous = key();
     const bool hadChoice = currentIndex() >= 0;

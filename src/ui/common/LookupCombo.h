@@ -4,42 +4,37 @@
 // Usage:
 //     auto *combo = new LookupCombo(this);
 //     combo->setObjectName(QStringLiteral("ModelCombo"));
-//     combo->load(QStringLiteral("SELECT ModelID, ModelName FROM QuoteModel ORDER BY ModelName"));
+//     combo->setRows(QuoteModels::choices(db));      // rows from a core function
 //     connect(combo, &LookupCombo::closeUp, this, [this] { guarded([&] { modelChosen(); }); });
 //     ...
 //     qint64 id = combo->key();        // -1: nothing chosen, or the empty entry
 //     combo->setKey(id);               // programmatic: never emits closeUp
 //
-// The list is an empty entry with key -1 followed by the rows of the query in query order
-// (column 0 = key, column 1 = the text shown), so item index n (n >= 1) is the n-th row and
-// index 0 means "none". A fresh or reloaded combo starts at index -1 (nothing shown) unless
-// load() is told to keep the chosen key.
+// The list is an empty entry with key -1 followed by the rows in their order, so item index n
+// (n >= 1) is the n-th row and index 0 means "none". A fresh or refilled combo starts at index
+// -1 (nothing shown) unless setRows() is told to keep the chosen key.
 //
 // closeUp fires every time the drop-down list closes: on a new choice, on the same choice,
 // on Escape or a click outside; it is queued until the choice has settled, so key() already
-// holds the new row. Changes made by the program (setKey, setCurrentIndex, load) never fire it.
+// holds the new row. Changes made by the program (setKey, setCurrentIndex, setRows) never fire
+// it.
 // Tests act as the user with choose(index), which sets the index and fires closeUp at once.
 
+#include "core/common/LookupRows.h"
+
 #include <QComboBox>
-#include <QVariantMap>
-#include <QVector>
 
 class LookupCombo : public QComboBox
 {
     Q_OBJECT
 public:
-    struct Row
-    {
-        qint64 key;
-        QString text;
-    };
+    using Row = LookupRow;
 
     explicit LookupCombo(QWidget *parent = nullptr);
 
-    // Refills from `sql` on the database of Glob.DataBaseDir. Throws Sql::Error.
-    // keepKey: stay on the row of the current key when the new list still has it.
-    void load(const QString &sql, const QVariantMap &params = {}, bool keepKey = false);
-    void setRows(const QVector<Row> &rows, bool keepKey = false);
+    // Refills the list. keepKey: stay on the row of the current key when the new list still
+    // has it.
+    void setRows(const LookupRows &rows, bool keepKey = false);
     // Only the empty entry is left, at index -1.
     void clearRows();
 

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
-TCostElements::TCostElements(QWidget *parent)
-    : ListWindow(parent)
+TCostElements::TCostElements(Sql::Database db, QWidget *parent)
+    : ListWindow(std::move(db), parent)
 {
     setObjectName(QStringLiteral("CostElements"));
     setWindowTitle(QStringLiteral("Cost Elements"));
@@ -20,9 +20,7 @@ TCostElements::TCostElements(QWidget *parent)
     setMinimumSize(600, 500);
     setMaximumWidth(700);
 
-    m_table = QStringLiteral("CostElement");
-    m_keyField = QStringLiteral("CostElementID");
-    m_nameField = QStringLiteral("CostElementName");
+    setRows(CostElements::table(), CostElements::references());
     m_multiSelect = false;
     m_gridFirst = true;
     m_texts.existsCaption = QStringLiteral("Cost Name Exists");
@@ -58,16 +56,12 @@ TCostElements::TCostElements(QWidget *parent)
                        {QStringLiteral("CostElementName"), QStringLiteral("Cost Element")}});
     setColumnWidths({48, 520});
 
-    finishSetup(QStringLiteral("SELECT * FROM CostElement ORDER BY CostElementOrder"));
+    finishSetup(CostElements::listQuery());
 }
 
-QString TCostElements::sortQuery(const QString &field) const
+Sql::Query TCostElements::sortQuery(const QString &field) const
 {
-    if (field == QLatin1String("CostElementName"))
-        return QStringLiteral("select * from CostElement order by CostElementName COLLATE NOCASE ASC");
-    if (field == QLatin1String("CostElementOrder"))
-        return QStringLiteral("select * from CostElement order by CostElementOrder ASC");
-    return {};
+    return CostElements::sortedList(field);
 }
 
 void TCostElements::currentRowChanged()
@@ -87,7 +81,7 @@ void TCostElements::CheckMoveButtons()
         return;
     }
     const int order = model->value(row, QStringLiteral("CostElementOrder")).toInt();
-    const int max = CostElements::maxOrder();
+    const int max = CostElements::maxOrder(*m_db);
     btn_up->setEnabled(order > 1);
     btn_down->setEnabled(order < max);
 }
@@ -101,31 +95,17 @@ void TCostElements::move(bool up)
     if (row < 0)
         return;
     const qint64 id = model->key(row);
-    try {
-        up ? CostElements::moveUp(id) : CostElements::moveDown(id);
-    } catch (...) {
-        try {
-            reload();
-        } catch (...) {
-        }
-        throw;
-    }
-    reload();
+    writeThenReload([&] { up ? CostElements::moveUp(*m_db, id) : CostElements::moveDown(*m_db, id); },
+                    [this] { reload(); });
     // The moved element stays current, so repeated clicks move it further.
     setCurrentRow(model->rowOfKey(id), true);
 }
 
-bool TCostElements::isNameExists(const QString &Name) { return CostElements::isNameExists(Name); }
-bool TCostElements::isCostExists(qint64 ID) { return CostElements::isCostExists(ID); }
+bool TCostElements::isCostExists(qint64 ID) { return CostElements::isCostExists(*m_db, ID); }
 
-void TCostElements::SaveNewElement()
+void TCostElements::saveNew()
 {
-    writeAndReset([this] { CostElements::append(ed_name->text()); });
+    writeAndReset([this] { CostElements::append(*m_db, ed_name->text()); });
 }
 
-void TCostElements::OverWriteAt(qint64 ID)
-{
-    writeAndReset([this, ID] { CostElements::rename(ID, ed_name->text()); });
-}
-
-void TCostElements::Delete(qint64 ID) { CostElements::remove(ID); }
+void TCostElements::deleteRow(qint64 id) { CostElements::remove(*m_db, id); }

@@ -10,25 +10,20 @@ class TCostElements : public ListWindow
 {
     Q_OBJECT
 public:
-    explicit TCostElements(QWidget *parent = nullptr);
+    explicit TCostElements(Sql::Database db, QWidget *parent = nullptr);
 
     void btn_upClick();
     void btn_downClick();
-    void SaveNewElement();
-    void OverWriteAt(qint64 ID);
-    void Delete(qint64 ID);
-    bool isNameExists(const QString &Name);
+    void SaveNewElement() { saveNew(); }
     bool isCostExists(qint64 ID);
     void CheckMoveButtons();
 
 protected:
-    bool nameExists(const QString &name) override { return isNameExists(name); }
-    bool isInUse(int row) override { return isCostExists(model->key(row)); }
-    void saveNew() override { SaveNewElement(); }
-    void overwrite(qint64 id) override { OverWriteAt(id); }
-    void deleteRow(qint64 id) override { Delete(id); }
+    // A new element goes last; a deleted one leaves no gap in the order.
+    void saveNew() override;
+    void deleteRow(qint64 id) override;
     void currentRowChanged() override;
-    QString sortQuery(const QString &field) const override;
+    Sql::Query sortQuery(const QString &field) const override;
 
 private:
     void move(bool up);

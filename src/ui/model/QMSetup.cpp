@@ -1,16 +1,18 @@
 #include "ui/model/QMSetup.h"
 
 #include "core/app/Globals.h"
-#include "core/app/Sql.h"
+#include "core/model/CostElementData.h"
+#include "core/model/ModelStructure.h"
+#include "core/model/QuoteModelData.h"
+#include "core/model/WorkCenterData.h"
+#include "core/model/buildquote.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
 #include "ui/common/LookupCombo.h"
 #include "ui/common/Pictures.h"
-#include "core/model/ModelStructure.h"
-#include "ui/model/StructureTreeView.h"
-#include "core/model/buildquote.h"
 #include "ui/common/Widgets.h"
+#include "ui/model/StructureTreeView.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,20 +37,42 @@ QToolButton *speedButton(const QString &name, const QIcon &icon, const QString &
     return b;
 }
 
-void fillList(QListWidget *list, const QString &sql)
+void fillList(QListWidget *list, const LookupRows &rows)
 {
     list->clear();
-    Sql::Connection db;
-    for (const QVariantList &r : db.rows(sql)) {
-        auto *item = new QListWidgetItem(r.value(1).toString(), list);
-        item->setData(Qt::UserRole, r.value(0));
+    for (const LookupRow &r : rows) {
+        auto *item = new QListWidgetItem(r.text, list);
+        item->setData(Qt::UserRole, r.key);
     }
 }
 
 } // namespace
 
-TQMSForm::TQMSForm(QWidget *parent)
+TQMSForm::TQMSForm(Sql::Database db, QWidget *parent)
     : QDialog(parent)
+    , m_db(std::move(db))
+{
+    setUpLayout();
+
+    connect(ModelCombo, &LookupCombo::closeUp, this, [this] { guarded([&] { ModelComboCloseUp(); }); });
+    connect(ModTree, &QTreeWidget::itemSelectionChanged, this,
+            [this] { guarded([&] { ModTreeSelectionChanged(); }); });
+    connect(wclist, &QListWidget::itemDoubleClicked, this, &TQMSForm::wclistDblClick);
+    connect(celist, &QListWidget::itemDoubleClicked, this, &TQMSForm::celistDblClick);
+    connect(btn_up, &QToolButton::clicked, this, &TQMSForm::btn_upClick);
+    connect(btn_down, &QToolButton::clicked, this, &TQMSForm::btn_downClick);
+    connect(btn_delete, &QToolButton::clicked, this, &TQMSForm::btn_deleteClick);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+
+    setEditControls(false, false, false, false, false);
+    guarded([&] {
+        ModelCombo->setRows(QuoteModels::choicesWithVersion(*m_db));
+        ReReadWCs();
+        fillList(celist, CostElements::choices(*m_db));
+    });
+}
+
+void TQMSForm::setUpLayout()
 {
     setObjectName(QStringLiteral("QMSForm"));
     setWindowTitle(QStringLiteral("Quote Model Setup"));
@@ -134,25 +158,6 @@ TQMSForm::TQMSForm(QWidget *parent)
     setTabOrder(ModTree, wclist);
     setTabOrder(wclist, celist);
     setTabOrder(celist, Button1);
-
-    connect(ModelCombo, &LookupCombo::closeUp, this, [this] { guarded([&] { ModelComboCloseUp(); }); });
-    connect(ModTree, &QTreeWidget::itemSelectionChanged, this,
-            [this] { guarded([&] { ModTreeSelectionChanged(); }); });
-    connect(wclist, &QListWidget::itemDoubleClicked, this, &TQMSForm::wclistDblClick);
-    connect(celist, &QListWidget::itemDoubleClicked, this, &TQMSForm::celistDblClick);
-    connect(btn_up, &QToolButton::clicked, this, &TQMSForm::btn_upClick);
-    connect(btn_down, &QToolButton::clicked, this, &TQMSForm::btn_downClick);
-    connect(btn_delete, &QToolButton::clicked, this, &TQMSForm::btn_deleteClick);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
-
-    setEditControls(false, false, false, false, false);
-    guarded([&] {
-        ModelCombo->load(QStringLiteral("SELECT ModelID, ModelName || ' Rev: ' || ModelVersion AS ModelInfo "
-                                        "FROM QuoteModel ORDER BY ModelName COLLATE NOCASE ASC"));
-        ReReadWCs();
-        fillList(celist, QStringLiteral("SELECT CostElementID, CostElementName FROM CostElement "
-                                        "ORDER BY CostElementName COLLATE NOCASE ASC"));
-    });
 }
 
 nodeData TQMSForm::nodeOf(const QTreeWidgetItem *item) const
@@ -185,7 +190,7 @@ void TQMSForm::ModelComboCloseUp()
         ReFreshData();
     }
     ReReadWCs();
-    ModelUsed = Glob.IsModelUsedInQuotes(ModelID);
+    ModelUsed = IsModelUsedInQuotes(*m_db, ModelID);
     if (ModelUsed)
         dialogs().message(QStringLiteral("Model used"),
                           QStringLiteral("This model is already used in a quote, so model structure "
@@ -196,7 +201,7 @@ void TQMSForm::ModelComboCloseUp()
 
 void TQMSForm::ReFreshData()
 {
-    TQuoteCreator creator;
+    TQuoteCreator creator(*m_db);
     creator.Init(ModelID);
     creator.checkQuoteModel();
     SetUpTree(creator.ErrorList);
@@ -206,7 +211,7 @@ template<class List>
 void TQMSForm::SetUpTree(const List &list)
 {
     const QVector<StructureNode> nodes = walkStructure(list, false);
-    MaxWCPos = ModelStructure::maxCentrePosition(ModelID);
+    MaxWCPos = ModelStructure::maxCentrePosition(*m_db, ModelID);
     const QVector<QTreeWidgetItem *> items =
         fillStructureTree(ModTree, QStringLiteral("Quote Model Structure"), nodes);
     NodeList.clear();
@@ -262,15 +267,16 @@ void TQMSForm::ModTreeSelectionChanged()
     }
 }
 
-void TQMSForm::structureOperation(const std::function<void()> &op)
+void TQMSForm::structureOperation(const std::function<void()> &write)
 {
-    if (guarded(op))
-        return;
+    // The write sets the node to select again only once it has succeeded.
+    ReselectWCPos = -1;
+    ReselectCEPos = -1;
     guarded([&] {
-        ReselectWCPos = -1;
-        ReselectCEPos = -1;
-        ReFreshData();
-        ReReadWCs();
+        writeThenReload(write, [this] {
+            ReFreshData();
+            ReReadWCs();
+        });
     });
 }
 
@@ -281,11 +287,9 @@ void TQMSForm::wclistDblClick(QListWidgetItem *item)
     const qint32 wc = item->data(Qt::UserRole).toInt();
     structureOperation([&] {
         const int p = SelWCPos;
-        ModelStructure::insertCentre(ModelID, p, wc);
+        ModelStructure::insertCentre(*m_db, ModelID, p, wc);
         ReselectWCPos = p + 1;
         ReselectCEPos = 0;
-        ReFreshData();
-        ReReadWCs();
     });
 }
 
@@ -296,10 +300,9 @@ void TQMSForm::celistDblClick(QListWidgetItem *item)
     const qint32 ce = item->data(Qt::UserRole).toInt();
     structureOperation([&] {
         const int p = SelCEPos;
-        ModelStructure::insertCell(ModelID, SelWCID, p, ce);
+        ModelStructure::insertCell(*m_db, ModelID, SelWCID, p, ce);
         ReselectWCPos = SelWCPos;
         ReselectCEPos = p + 1;
-        ReFreshData();
     });
 }
 
@@ -307,20 +310,14 @@ void TQMSForm::btn_upClick()
 {
     if (ModelUsed || SelWCPos < 1)
         return;
-    structureOperation([&] {
-        ModelStructure::moveItem(ModelID, SelWCPos, SelCEPos, -1);
-        ReFreshData();
-    });
+    structureOperation([&] { ModelStructure::moveItem(*m_db, ModelID, SelWCPos, SelCEPos, -1); });
 }
 
 void TQMSForm::btn_downClick()
 {
     if (ModelUsed || SelWCPos < 1)
         return;
-    structureOperation([&] {
-        ModelStructure::moveItem(ModelID, SelWCPos, SelCEPos, +1);
-        ReFreshData();
-    });
+    structureOperation([&] { ModelStructure::moveItem(*m_db, ModelID, SelWCPos, SelCEPos, +1); });
 }
 
 void TQMSForm::btn_deleteClick()
@@ -335,33 +332,17 @@ void TQMSForm::btn_deleteClick()
         const int w = SelWCPos;
         const int q = SelCEPos;
         if (q == 0)
-            ModelStructure::deleteCentre(ModelID, SelWCID, w);
+            ModelStructure::deleteCentre(*m_db, ModelID, SelWCID, w);
         else
-            ModelStructure::deleteCell(ModelID, SelWCID, q);
+            ModelStructure::deleteCell(*m_db, ModelID, SelWCID, q);
         ReselectWCPos = w;
         ReselectCEPos = q;
-        ReFreshData();
-        ReReadWCs();
     });
 }
 
 void TQMSForm::ReReadWCs()
 {
-    if (ModelID > 0) {
-        Sql::Connection db;
-        wclist->clear();
-        Sql::Statement st = db.prepare(QStringLiteral(
-            "SELECT WC_ID, WC_Name || ' : ' || WC_Description AS WC_ConName FROM WC "
-            "LEFT JOIN (SELECT * FROM QuoteModelSetup WHERE ModelSModelID=:model) AS B "
-            "ON B.ModelSWCID = WC_ID WHERE B.ModelSWCOrder IS NULL "
-            "ORDER BY WC_Name COLLATE NOCASE ASC"));
-        st.bind(QStringLiteral("model"), ModelID);
-        while (st.next()) {
-            auto *item = new QListWidgetItem(st.text(1), wclist);
-            item->setData(Qt::UserRole, st.value(0));
-        }
-    } else {
-        fillList(wclist, QStringLiteral("SELECT WC_ID, WC_Name || ' : ' || WC_Description AS WC_ConName "
-                                        "FROM WC ORDER BY WC_Name COLLATE NOCASE ASC"));
-    }
+    // Without a model every centre can be offered; with one, those it does not hold yet.
+    fillList(wclist, ModelID > 0 ? ModelStructure::centresNotInModel(*m_db, ModelID)
+                                 : WorkCenters::choices(*m_db));
 }

@@ -2,6 +2,7 @@
 // "Quote Model Setup": the ordered centres of a quote model and the ordered cells under each,
 // shown as a tree, with inserts from the two lists, moves and deletes.
 
+#include "core/app/Sql.h"
 #include "core/model/StructureTree.h"
 
 #include <QDialog>
@@ -19,7 +20,7 @@ class TQMSForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TQMSForm(QWidget *parent = nullptr);
+    explicit TQMSForm(Sql::Database db, QWidget *parent = nullptr);
 
     void ReFreshData();
     void ReReadWCs();
@@ -30,6 +31,8 @@ public:
     nodeData nodeOf(const QTreeWidgetItem *item) const;
 
 private:
+    // Creates the controls and lays them out; the behaviour is wired in the constructor.
+    void setUpLayout();
     template<class List>
     void SetUpTree(const List &list);
     void ModelComboCloseUp();
@@ -39,9 +42,9 @@ private:
     void btn_upClick();
     void btn_downClick();
     void btn_deleteClick();
-    // Runs a structure write; when it fails the error is shown and the tree and the centre
-    // list are read again, so the window shows what the database holds.
-    void structureOperation(const std::function<void()> &op);
+    // Runs a structure write, then reads the tree and the centre list again whatever happened,
+    // so the window shows what the database holds; a failure is shown in the error box.
+    void structureOperation(const std::function<void()> &write);
     void setEditControls(bool wc, bool ce, bool del, bool up, bool down);
 
     LookupCombo *ModelCombo;
@@ -56,6 +59,7 @@ private:
     QToolButton *btn_delete;
     QPushButton *Button1;
 
+    Sql::Database m_db;
     qint32 ModelID = 0;
     QVector<nodeData> NodeList; // in creation order, the root first
     qint32 SelWCID = 0, SelCEID = 0, SelWCPos = 0, SelCEPos = 0;

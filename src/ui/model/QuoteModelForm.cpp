@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TModelForm::TModelForm(QWidget *parent)
-    : ListWindow(parent)
+TModelForm::TModelForm(Sql::Database db, QWidget *parent)
+    : ListWindow(std::move(db), parent)
 {
     setObjectName(QStringLiteral("ModelForm"));
     setWindowTitle(QStringLiteral("Quote Models"));
@@ -25,10 +25,7 @@ TModelForm::TModelForm(QWidget *parent)
     setMinimumSize(1000, 700);
     setMaximumSize(1500, 900);
 
-    m_table = QStringLiteral("QuoteModel");
-    m_keyField = QStringLiteral("ModelID");
-    m_nameField = QStringLiteral("ModelName");
-    m_descriptionField = QStringLiteral("ModelDescription");
+    setRows(QuoteModels::table(), QuoteModels::references());
     m_resortOnTitleClick = false;
     m_closeIsDefault = false;
     m_texts.overwrite = QStringLiteral("Do you realy want to owerwrite this model name or description?");
@@ -69,7 +66,7 @@ TModelForm::TModelForm(QWidget *parent)
     belowGrid->addWidget(Label1);
     belowGrid->addWidget(DBMemo1);
 
-    finishSetup(QStringLiteral("SELECT * FROM QuoteModel ORDER BY ModelName ASC"));
+    finishSetup(QuoteModels::listQuery());
     QWidget::setTabOrder(btn_close, cb_currency);
     btn_savedited->setEnabled(true);
 }
@@ -135,25 +132,24 @@ void TModelForm::btn_addClick()
 
 bool TModelForm::isNameExists(const QString &Name, int &Version)
 {
-    return QuoteModels::isNameExists(Name, Version);
+    return QuoteModels::isNameExists(*m_db, Name, Version);
 }
 
-bool TModelForm::isModelUsed(qint64 ID) { return QuoteModels::isModelUsed(ID); }
+bool TModelForm::isModelUsed(qint64 ID) { return QuoteModels::isModelUsed(*m_db, ID); }
 
 void TModelForm::SaveNewModel(int Version)
 {
     writeAndReset([this, Version] {
-        QuoteModels::insert(ed_name->text(), ed_description->text(), Version, cb_currency->currentText());
+        QuoteModels::insert(*m_db, ed_name->text(), ed_description->text(), Version,
+                            cb_currency->currentText());
     });
 }
 
-void TModelForm::OverWriteAt(qint64 ID)
+void TModelForm::overwrite(qint64 ID)
 {
     // A stored code that the list does not offer shows no entry; it is kept, not blanked.
     const QString currency = cb_currency->currentIndex() < 0 ? QString() : cb_currency->currentText();
     writeAndReset([this, ID, currency] {
-        QuoteModels::update(ID, ed_name->text(), ed_description->text(), currency);
+        QuoteModels::update(*m_db, ID, ed_name->text(), ed_description->text(), currency);
     });
 }
-
-void TModelForm::Delete(qint64 ID) { QuoteModels::remove(ID); }

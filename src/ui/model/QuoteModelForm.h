@@ -12,22 +12,19 @@ class TModelForm : public ListWindow
 {
     Q_OBJECT
 public:
-    explicit TModelForm(QWidget *parent = nullptr);
+    explicit TModelForm(Sql::Database db, QWidget *parent = nullptr);
 
     void btn_addClick() override;
 
     bool isNameExists(const QString &Name, int &Version);
     bool isModelUsed(qint64 ID);
     void SaveNewModel(int Version);
-    void OverWriteAt(qint64 ID);
-    void Delete(qint64 ID);
 
 protected:
+    // A name exists in any version; the writes carry the version and the currency.
     bool nameExists(const QString &name) override;
-    bool isInUse(int row) override { return isModelUsed(model->key(row)); }
     void saveNew() override { SaveNewModel(1); }
-    void overwrite(qint64 id) override { OverWriteAt(id); }
-    void deleteRow(qint64 id) override { Delete(id); }
+    void overwrite(qint64 id) override;
     void loadRow(int row) override;
     void clearInputs() override;
     void currentRowChanged() override;

@@ -1,18 +1,19 @@
 #include "ui/model/Wformulas.h"
 
 #include "core/app/Globals.h"
-#include "core/app/Sql.h"
+#include "core/model/CellFormula.h"
+#include "core/model/ModelStructure.h"
+#include "core/model/NamedSums.h"
+#include "core/model/QuoteModelData.h"
+#include "core/model/VariableData.h"
+#include "core/model/buildquote.h"
 #include "ui/common/BracketFreeEdit.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
 #include "ui/common/HintDelay.h"
 #include "ui/common/LookupCombo.h"
 #include "ui/common/NumberEdit.h"
-#include "ui/common/DatabasePin.h"
 #include "ui/common/Widgets.h"
-#include "core/model/CellFormula.h"
-#include "core/model/NamedSums.h"
-#include "core/model/buildquote.h"
 #include "ui/model/formulatree.h"
 
 #include <QCheckBox>
@@ -87,31 +88,80 @@ void addGridRow(QTableWidget *g, const QString &name, const QString &description
     }
 }
 
-void fillVariableGrid(QTableWidget *g, int type)
+template<class List>
+void fillGrid(QTableWidget *g, const List &rows)
 {
     g->setRowCount(0);
-    Sql::Connection db;
-    for (const QVariantList &r : db.rows(QStringLiteral("SELECT VariableName, VariableDescription FROM Variables "
-                                                        "WHERE VariableType=:type ORDER BY VariableName ASC"),
-                                         {{QStringLiteral("type"), type}}))
-        addGridRow(g, r.value(0).toString(), r.value(1).toString());
+    for (const auto &r : rows)
+        addGridRow(g, r.name, r.description);
 }
 
 } // namespace
 
-TFormulaWindow::TFormulaWindow(QWidget *parent)
+TFormulaWindow::TFormulaWindow(Sql::Database db, QWidget *parent)
     : QWidget(parent, Qt::Window)
+    , m_db(std::move(db))
+{
+    setUpLayout();
+    execModelTree = [](TModelTree &tree) { return tree.exec(); };
+
+    connect(Models, &LookupCombo::closeUp, this, [this] { guarded([&] { Modelschange(); }); });
+    connect(CBWorkCenter, &LookupCombo::closeUp, this, [this] { guarded([&] { Cbworkcenterchange(); }); });
+    connect(DBCostElement, &LookupCombo::closeUp, this, [this] { guarded([&] { DBCostElementChange(); }); });
+    connect(CalcString, &QPlainTextEdit::textChanged, this, &TFormulaWindow::CalcStringChange);
+    connect(isAdder, &QCheckBox::stateChanged, this, [this] { FormulaChanged = true; });
+    connect(VariList, &QTableWidget::cellDoubleClicked, this,
+            [this](int row) { ListDblClick(VariList, row, QStringLiteral("["), QStringLiteral("]")); });
+    connect(RateList, &QTableWidget::cellDoubleClicked, this,
+            [this](int row) { ListDblClick(RateList, row, QStringLiteral("["), QStringLiteral("]")); });
+    connect(SumList, &QTableWidget::cellDoubleClicked, this,
+            [this](int row) { ListDblClick(SumList, row, QStringLiteral("{"), QStringLiteral("}")); });
+    for (QPushButton *b : {Divide, Multiply, Add, Minus})
+        connect(b, &QPushButton::clicked, this, [this, b] { OperatorClick(b->text()); });
+    connect(btn_brackets, &QPushButton::clicked, this, &TFormulaWindow::btn_bracketsClick);
+    connect(AddConstValue, &QPushButton::clicked, this, &TFormulaWindow::AddConstValueClick);
+    connect(CheckButton, &QPushButton::clicked, this, [this] { guarded([&] { CheckButtonClick(); }); });
+    connect(ModelCheckButton, &QPushButton::clicked, this, [this] { guarded([&] { ModelCheckButtonClick(); }); });
+    connect(checkVars, &QPushButton::clicked, this, [this] { guarded([&] { checkVarsClick(); }); });
+    connect(CalcCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(SumCenter, &BracketFreeEdit::editingDone, this, &TFormulaWindow::SaveSumCenter);
+    connect(SumElement, &BracketFreeEdit::editingDone, this, &TFormulaWindow::SaveSumElement);
+    // The description boxes end their editing like the name boxes: on Enter or on leaving.
+    for (QLineEdit *d : {SumCenterDescription, SumElementDescription}) {
+        d->installEventFilter(this);
+        connect(d, &QLineEdit::returnPressed, this,
+                [this, d] { d == SumCenterDescription ? SaveSumCenter() : SaveSumElement(); });
+    }
+
+    // Opening: nothing below the model can be used yet (the description boxes stay on until
+    // their sums are first loaded).
+    CBWorkCenter->setEnabled(false);
+    DBCostElement->setEnabled(false);
+    SumCenter->setEnabled(false);
+    SumElement->setEnabled(false);
+    isAdder->setEnabled(false);
+    FormulaEditGroup->setEnabled(false);
+    guarded([&] {
+        Models->setRows(QuoteModels::choices(*m_db));
+        FillUpVariables();
+        FillUpRates();
+    });
+    HintDelay::set(50);
+    WCOrder = 0;
+    CEOrder = 0;
+    UpdateModelCheckButton();
+    FormulaChanged = false;
+}
+
+void TFormulaWindow::setUpLayout()
 {
     setObjectName(QStringLiteral("FormulaWindow"));
     setWindowTitle(QStringLiteral("Quote Calculation"));
-    // The editor stays open beside the main window; it keeps to the file it was opened on.
-    DatabasePin::pin(this, Glob.DataBaseDir);
     Help::setKeyword(this, QStringLiteral("html/QuoteCalculation.html"));
     setFixedSize(1115, 873);
     setAutoFillBackground(true);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    execModelTree = [](TModelTree &tree) { return tree.exec(); };
 
     Models = named(new LookupCombo(this), "Models");
     ModelCheckButton = button(QStringLiteral("Check Model"), "ModelCheckButton", this);
@@ -208,53 +258,6 @@ TFormulaWindow::TFormulaWindow(QWidget *parent)
     auto *v = new QVBoxLayout(this);
     v->addLayout(cascade);
     v->addWidget(FormulaEditGroup, 1);
-
-    connect(Models, &LookupCombo::closeUp, this, [this] { guarded([&] { Modelschange(); }); });
-    connect(CBWorkCenter, &LookupCombo::closeUp, this, [this] { guarded([&] { Cbworkcenterchange(); }); });
-    connect(DBCostElement, &LookupCombo::closeUp, this, [this] { guarded([&] { DBCostElementChange(); }); });
-    connect(CalcString, &QPlainTextEdit::textChanged, this, &TFormulaWindow::CalcStringChange);
-    connect(isAdder, &QCheckBox::stateChanged, this, [this] { FormulaChanged = true; });
-    connect(VariList, &QTableWidget::cellDoubleClicked, this,
-            [this](int row) { ListDblClick(VariList, row, QStringLiteral("["), QStringLiteral("]")); });
-    connect(RateList, &QTableWidget::cellDoubleClicked, this,
-            [this](int row) { ListDblClick(RateList, row, QStringLiteral("["), QStringLiteral("]")); });
-    connect(SumList, &QTableWidget::cellDoubleClicked, this,
-            [this](int row) { ListDblClick(SumList, row, QStringLiteral("{"), QStringLiteral("}")); });
-    for (QPushButton *b : {Divide, Multiply, Add, Minus})
-        connect(b, &QPushButton::clicked, this, [this, b] { OperatorClick(b->text()); });
-    connect(btn_brackets, &QPushButton::clicked, this, &TFormulaWindow::btn_bracketsClick);
-    connect(AddConstValue, &QPushButton::clicked, this, &TFormulaWindow::AddConstValueClick);
-    connect(CheckButton, &QPushButton::clicked, this, [this] { guarded([&] { CheckButtonClick(); }); });
-    connect(ModelCheckButton, &QPushButton::clicked, this, [this] { guarded([&] { ModelCheckButtonClick(); }); });
-    connect(checkVars, &QPushButton::clicked, this, [this] { guarded([&] { checkVarsClick(); }); });
-    connect(CalcCancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(SumCenter, &BracketFreeEdit::editingDone, this, &TFormulaWindow::SaveSumCenter);
-    connect(SumElement, &BracketFreeEdit::editingDone, this, &TFormulaWindow::SaveSumElement);
-    // The description boxes end their editing like the name boxes: on Enter or on leaving.
-    for (QLineEdit *d : {SumCenterDescription, SumElementDescription}) {
-        d->installEventFilter(this);
-        connect(d, &QLineEdit::returnPressed, this,
-                [this, d] { d == SumCenterDescription ? SaveSumCenter() : SaveSumElement(); });
-    }
-
-    // Opening: nothing below the model can be used yet (the description boxes stay on until
-    // their sums are first loaded).
-    CBWorkCenter->setEnabled(false);
-    DBCostElement->setEnabled(false);
-    SumCenter->setEnabled(false);
-    SumElement->setEnabled(false);
-    isAdder->setEnabled(false);
-    FormulaEditGroup->setEnabled(false);
-    guarded([&] {
-        Models->load(QStringLiteral("SELECT ModelID, ModelName FROM QuoteModel ORDER BY ModelName ASC"));
-        FillUpVariables();
-        FillUpRates();
-    });
-    HintDelay::set(50);
-    WCOrder = 0;
-    CEOrder = 0;
-    UpdateModelCheckButton();
-    FormulaChanged = false;
 }
 
 TFormulaWindow::~TFormulaWindow()
@@ -284,12 +287,12 @@ bool TFormulaWindow::eventFilter(QObject *watched, QEvent *event)
 
 void TFormulaWindow::FillUpVariables()
 {
-    fillVariableGrid(VariList, 1);
+    fillGrid(VariList, Variables::ofType(*m_db, 1));
 }
 
 void TFormulaWindow::FillUpRates()
 {
-    fillVariableGrid(RateList, 0);
+    fillGrid(RateList, Variables::ofType(*m_db, 0));
 }
 
 void TFormulaWindow::SetTaggedControlsEnabled(int tag, bool enabled)
@@ -340,7 +343,7 @@ void TFormulaWindow::ClearCenterSelection()
 
 void TFormulaWindow::SaveCostElementFormula()
 {
-    CellFormula::save(ModelID, WCID, CEID, CalcString->toPlainText(), isAdder->checkState() != Qt::Unchecked);
+    CellFormula::save(*m_db, ModelID, WCID, CEID, CalcString->toPlainText(), isAdder->checkState() != Qt::Unchecked);
     // Cleared only once the write is committed: a failed save keeps the typed text pending.
     FormulaChanged = false;
 }
@@ -364,11 +367,7 @@ void TFormulaWindow::Modelschange()
     savePending(Models, ModelID);
     ModelID = Models->currentIndex() < 0 ? -1 : qint32(Models->key());
     if (ModelID > -1) {
-        CBWorkCenter->load(QStringLiteral("SELECT WC_ID, WC_Name FROM WC "
-                                          "LEFT JOIN QuoteModelSetup ON ModelSWCID=WC_ID "
-                                          "LEFT JOIN QuoteModel ON ModelSModelID=ModelID "
-                                          "WHERE ModelSModelID=:model ORDER BY ModelSWCOrder ASC"),
-                           {{QStringLiteral("model"), ModelID}});
+        CBWorkCenter->setRows(ModelStructure::centres(*m_db, ModelID));
         CBWorkCenter->setCurrentIndex(0);
         SetTaggedControlsEnabled(1, true);
     } else {
@@ -403,11 +402,7 @@ void TFormulaWindow::Cbworkcenterchange()
 
 void TFormulaWindow::SetCostElementSQL(qint32 modelID, qint32 wcID)
 {
-    DBCostElement->load(QStringLiteral("SELECT CostElementID, CostElementName FROM ModelWC "
-                                       "LEFT JOIN CostElement ON ModelWCCostElement=CostElementID "
-                                       "WHERE ModelWCModelID=:model and ModelWCWCID=:wc "
-                                       "ORDER BY ModelWCOrder ASC"),
-                        {{QStringLiteral("model"), modelID}, {QStringLiteral("wc"), wcID}});
+    DBCostElement->setRows(ModelStructure::cells(*m_db, modelID, wcID));
     DBCostElement->setCurrentIndex(0);
 }
 
@@ -432,7 +427,7 @@ void TFormulaWindow::DBCostElementChange()
 
 void TFormulaWindow::GetCalcDetails()
 {
-    const std::optional<CellFormula::Cell> cell = CellFormula::load(ModelID, WCID, CEID);
+    const std::optional<CellFormula::Cell> cell = CellFormula::load(*m_db, ModelID, WCID, CEID);
     if (cell) {
         if (CalcString->toPlainText() != cell->formula)
             CalcString->setPlainText(cell->formula);
@@ -446,7 +441,7 @@ void TFormulaWindow::GetCalcDetails()
 
 void TFormulaWindow::GetWCElementOrders()
 {
-    const CellFormula::Orders o = CellFormula::orders(ModelID, WCID, CEID);
+    const CellFormula::Orders o = CellFormula::orders(*m_db, ModelID, WCID, CEID);
     WCOrder = o.wcOrder;
     CEOrder = o.ceOrder;
     FillUpSums();
@@ -549,7 +544,7 @@ void TFormulaWindow::ModelCheckButtonClick()
 {
     if (FormulaChanged)
         SaveCostElementFormula();
-    TQuoteCreator creator;
+    TQuoteCreator creator(*m_db);
     creator.Init(ModelID);
     creator.checkQuoteModel();
     TModelTree tree(this);
@@ -561,25 +556,21 @@ void TFormulaWindow::ModelCheckButtonClick()
 void TFormulaWindow::checkVarsClick()
 {
     SaveCostElementFormula();
-    TQuoteCreator creator;
+    TQuoteCreator creator(*m_db);
     creator.Init(ModelID);
     creator.getVariableList();
 }
 
 void TFormulaWindow::GetSumCenter()
 {
-    showSum(NamedSums::load(ModelID, WCID, NamedSums::WholeCentre), SumCenter,
+    showSum(NamedSums::load(*m_db, ModelID, WCID, NamedSums::WholeCentre), SumCenter,
             SumCenterDescription, SumCenterID);
 }
 
 void TFormulaWindow::GetSumElement()
 {
-    DebugLog(QStringLiteral("SELECT * FROM CalcVariable LEFT JOIN Variables ON CalcVarVarID=VariableID "
-                            "WHERE CalcVarModel=%1 AND CalcVarWC=%2 AND CalcVarCE=%3")
-                 .arg(ModelID)
-                 .arg(WCID)
-                 .arg(CEID));
-    showSum(NamedSums::load(ModelID, WCID, CEID), SumElement, SumElementDescription, SumElementID);
+    DebugLog(NamedSums::loadTrace(ModelID, WCID, CEID));
+    showSum(NamedSums::load(*m_db, ModelID, WCID, CEID), SumElement, SumElementDescription, SumElementID);
 }
 
 void TFormulaWindow::showSum(const NamedSums::Sum &sum, BracketFreeEdit *name,
@@ -598,8 +589,7 @@ void TFormulaWindow::showSum(const NamedSums::Sum &sum, BracketFreeEdit *name,
 void TFormulaWindow::FillUpSums()
 {
     SumList->setRowCount(0);
-    for (const NamedSums::Usable &u : NamedSums::usable(ModelID, WCOrder, CEOrder))
-        addGridRow(SumList, u.name, u.description);
+    fillGrid(SumList, NamedSums::usable(*m_db, ModelID, WCOrder, CEOrder));
 }
 
 void TFormulaWindow::SaveSumCenter()
@@ -618,7 +608,9 @@ void TFormulaWindow::saveSum(bool centre)
     const QString name = centre ? SumCenter->text() : SumElement->text();
     const QString description = centre ? SumCenterDescription->text() : SumElementDescription->text();
     const qint32 ce = centre ? NamedSums::WholeCentre : CEID;
-    // A refused save is rolled back and shown; the reload then shows what the database holds.
-    guarded([&] { NamedSums::save(id, name, description, ModelID, WCID, ce); });
-    guarded([&] { centre ? GetSumCenter() : GetSumElement(); });
+    // A refused save is rolled back and shown, after the reload shows what the database holds.
+    guarded([&] {
+        writeThenReload([&] { NamedSums::save(*m_db, id, name, description, ModelID, WCID, ce); },
+                        [&] { centre ? GetSumCenter() : GetSumElement(); });
+    });
 }

@@ -6,6 +6,7 @@
 // centre and cell. There is no save button: a pending change is written at the next close-up
 // of any of the three lists, before "Check Model" and on "Check Variables".
 
+#include "core/app/Sql.h"
 #include "core/model/FormulaDecoder.h"
 #include "core/model/NamedSums.h"
 
@@ -29,7 +30,9 @@ class TFormulaWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFormulaWindow(QWidget *parent = nullptr);
+    // The editor stays open beside the main window and keeps to the database it was opened on,
+    // whatever file the main window opens meanwhile.
+    explicit TFormulaWindow(Sql::Database db, QWidget *parent = nullptr);
     ~TFormulaWindow() override;
 
     // Chooses a cell by list positions (item index n of each combo = its n-th row).
@@ -50,6 +53,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Creates the controls and lays them out; the behaviour is wired in the constructor.
+    void setUpLayout();
     void SetTaggedControlsEnabled(int tag, bool enabled);
     void UpdateModelCheckButton();
     void ClearFormulaEditor();
@@ -116,6 +121,7 @@ private:
     QTableWidget *RateList;
     QTableWidget *SumList;
 
+    Sql::Database m_db;
     qint32 ModelID = 0;
     qint32 WCID = 0;
     qint32 CEID = 0;

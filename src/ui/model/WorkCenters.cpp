@@ -1,13 +1,12 @@
 #include "ui/model/WorkCenters.h"
 
-#include "ui/common/Help.h"
-#include "core/model/NamedRows.h"
 #include "core/model/WorkCenterData.h"
+#include "ui/common/Help.h"
 
 #include <QLineEdit>
 
-TWorkCenterForm::TWorkCenterForm(QWidget *parent)
-    : ListWindow(parent)
+TWorkCenterForm::TWorkCenterForm(Sql::Database db, QWidget *parent)
+    : ListWindow(std::move(db), parent)
 {
     setObjectName(QStringLiteral("WorkCenterForm"));
     setWindowTitle(QStringLiteral("Calculation Centers"));
@@ -17,11 +16,7 @@ TWorkCenterForm::TWorkCenterForm(QWidget *parent)
     setMinimumSize(600, 500);
     setMaximumSize(800, 700);
 
-    const NamedRows::Table &t = WorkCenters::table();
-    m_table = t.table;
-    m_keyField = t.key;
-    m_nameField = t.name;
-    m_descriptionField = t.description;
+    setRows(WorkCenters::table(), WorkCenters::references());
     m_texts.existsCaption = QStringLiteral("Calc Center Exists");
     m_texts.exists = QStringLiteral("This calculation center already exists!");
     m_texts.renameClash = QStringLiteral(
@@ -40,33 +35,7 @@ TWorkCenterForm::TWorkCenterForm(QWidget *parent)
                        {QStringLiteral("WC_Description"), QStringLiteral("Description")}});
     setColumnWidths({350, 400});
 
-    finishSetup(QStringLiteral("SELECT * FROM WC ORDER BY WC_Name COLLATE NOCASE ASC"));
+    finishSetup(WorkCenters::listQuery());
 }
 
-bool TWorkCenterForm::isNameExists(const QString &Name)
-{
-    return NamedRows::nameExists(WorkCenters::table(), Name);
-}
-
-bool TWorkCenterForm::nameExistsElsewhere(const QString &name, qint64 id)
-{
-    return NamedRows::nameExists(WorkCenters::table(), name, id);
-}
-
-bool TWorkCenterForm::isWCExists(qint64 ID) { return WorkCenters::isWCExists(ID); }
-
-void TWorkCenterForm::SaveNewCenter()
-{
-    writeAndReset([this] {
-        NamedRows::insert(WorkCenters::table(), ed_name->text(), ed_description->text());
-    });
-}
-
-void TWorkCenterForm::OverWriteAt(qint64 ID)
-{
-    writeAndReset([this, ID] {
-        NamedRows::update(WorkCenters::table(), ID, ed_name->text(), ed_description->text());
-    });
-}
-
-void TWorkCenterForm::Delete(qint64 ID) { NamedRows::remove(WorkCenters::table(), ID); }
+bool TWorkCenterForm::isWCExists(qint64 ID) { return WorkCenters::isWCExists(*m_db, ID); }

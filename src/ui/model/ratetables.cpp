@@ -28,8 +28,31 @@ QLabel *label(const QString &name, const QString &text, QWidget *parent, QWidget
 
 } // namespace
 
-TRateForm::TRateForm(QWidget *parent)
+TRateForm::TRateForm(Sql::Database db, QWidget *parent)
     : QDialog(parent)
+    , m_db(std::move(db))
+{
+    setUpLayout();
+
+    connect(RateDate, &QDateEdit::dateChanged, this, [this] { guarded([&] { RateDateChange(); }); });
+    connect(RateGrid, &QTableWidget::currentCellChanged, this,
+            [this](int row) { guarded([&] { RateGridSelection(row); }); });
+    connect(RateGrid, &QTableWidget::cellDoubleClicked, this,
+            [this] { guarded([&] { RateGridDblClick(); }); });
+    connect(RateValue, &NumberEdit::guarded, this, &TRateForm::RateValueGuarded);
+    connect(btn_SaveValue, &QPushButton::clicked, this, [this] { guarded([&] { btn_SaveValueClick(); }); });
+    connect(btn_Close, &QPushButton::clicked, this, &QDialog::accept);
+
+    // Opening: today, nothing to save, the list as of today.
+    {
+        const QSignalBlocker block(RateDate);
+        RateDate->setDate(QDate::currentDate());
+    }
+    btn_SaveValue->setEnabled(false);
+    guarded([&] { ReadRateTable(); });
+}
+
+void TRateForm::setUpLayout()
 {
     setObjectName(QStringLiteral("RateForm"));
     setWindowTitle(QStringLiteral("Rate Table Data"));
@@ -93,29 +116,12 @@ TRateForm::TRateForm(QWidget *parent)
     setTabOrder(RateValue, btn_SaveValue);
     setTabOrder(btn_SaveValue, RateGrid);
     setTabOrder(RateGrid, btn_Close);
-
-    connect(RateDate, &QDateEdit::dateChanged, this, [this] { guarded([&] { RateDateChange(); }); });
-    connect(RateGrid, &QTableWidget::currentCellChanged, this,
-            [this](int row) { guarded([&] { RateGridSelection(row); }); });
-    connect(RateGrid, &QTableWidget::cellDoubleClicked, this,
-            [this] { guarded([&] { RateGridDblClick(); }); });
-    connect(RateValue, &NumberEdit::guarded, this, &TRateForm::RateValueGuarded);
-    connect(btn_SaveValue, &QPushButton::clicked, this, [this] { guarded([&] { btn_SaveValueClick(); }); });
-    connect(btn_Close, &QPushButton::clicked, this, &QDialog::accept);
-
-    // Opening: today, nothing to save, the list as of today.
-    {
-        const QSignalBlocker block(RateDate);
-        RateDate->setDate(QDate::currentDate());
-    }
-    btn_SaveValue->setEnabled(false);
-    guarded([&] { ReadRateTable(); });
 }
 
 void TRateForm::ReadRateTable()
 {
     RateList.clear();
-    RateList = RateTable::readRates(RateDate->sqlText());
+    RateList = RateTable::readRates(*m_db, RateDate->sqlText());
     FillRateTable();
     RateValue->setEnabled(false);
 }
@@ -192,7 +198,7 @@ void TRateForm::btn_SaveValueClick()
     const std::optional<double> v = Numbers::parse(RateValue->text());
     if (!v)
         return;
-    RateTable::setValue(RateList[SelectedRate], RateDate->sqlText(), *v);
+    RateTable::setValue(*m_db, RateList[SelectedRate], RateDate->sqlText(), *v);
     btn_SaveValue->setEnabled(false);
     ReadRateTable();
 }

@@ -16,7 +16,7 @@ class TRateForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TRateForm(QWidget *parent = nullptr);
+    explicit TRateForm(Sql::Database db, QWidget *parent = nullptr);
 
     void ReadRateTable();
     void FillRateTable();
@@ -25,6 +25,8 @@ public:
     int selectedRate() const { return SelectedRate; }
 
 private:
+    // Creates the controls and lays them out; the behaviour is wired in the constructor.
+    void setUpLayout();
     void RateDateChange();
     void RateGridSelection(int row);
     void RateGridDblClick();
@@ -38,6 +40,7 @@ private:
     QTableWidget *RateGrid;
     QPushButton *btn_Close;
 
+    Sql::Database m_db;
     QVector<TRateData> RateList;
     int SelectedRate = -1;
 };

@@ -11,8 +11,8 @@
 #include <QPushButton>
 
 
-TVarsList::TVarsList(QWidget *parent)
-    : ListWindow(parent, new BracketFreeEdit)
+TVarsList::TVarsList(Sql::Database db, QWidget *parent)
+    : ListWindow(std::move(db), parent, new BracketFreeEdit)
 {
     setObjectName(QStringLiteral("VarsList"));
     setWindowTitle(QStringLiteral("Variables"));
@@ -21,10 +21,7 @@ TVarsList::TVarsList(QWidget *parent)
     setMinimumSize(800, 600);
     setMaximumSize(1200, 800);
 
-    m_table = QStringLiteral("Variables");
-    m_keyField = QStringLiteral("VariableID");
-    m_nameField = QStringLiteral("VariableName");
-    m_descriptionField = QStringLiteral("VariableDescription");
+    setRows(Variables::table());
     m_resortOnTitleClick = false;
     m_closeIsDefault = false;
     m_focusNameOnActivate = false;
@@ -55,8 +52,7 @@ TVarsList::TVarsList(QWidget *parent)
     model->setDisplay(QStringLiteral("VariableType"), &Variables::typeText);
     setColumnWidths({318, 120, 500});
 
-    finishSetup(QStringLiteral(
-        "SELECT * FROM Variables WHERE VariableType<2 ORDER BY VariableName COLLATE NOCASE ASC"));
+    finishSetup(Variables::listQuery());
 }
 
 void TVarsList::loadRow(int row)
@@ -99,23 +95,23 @@ bool TVarsList::isInUse(int row)
     return isVariableNameUsed(model->value(row, QStringLiteral("VariableName")).toString());
 }
 
-bool TVarsList::isNameExists(const QString &name) { return Variables::isNameExists(name); }
-bool TVarsList::isVariableNameUsed(const QString &name) { return Variables::isVariableNameUsed(name); }
+bool TVarsList::isVariableNameUsed(const QString &name)
+{
+    return Variables::isVariableNameUsed(*m_db, name);
+}
 
-void TVarsList::SaveNewVariable()
+void TVarsList::saveNew()
 {
     writeAndReset([this] {
-        Variables::insert(ed_name->text(), ed_description->text(), ed_type->currentIndex());
+        Variables::insert(*m_db, ed_name->text(), ed_description->text(), ed_type->currentIndex());
     });
 }
 
-void TVarsList::OverWriteAt(qint64 key)
+void TVarsList::overwrite(qint64 key)
 {
     // With no entry chosen the stored type stays: saving a description must not retype.
     const QVariant type = ed_type->currentIndex() < 0 ? m_storedType : QVariant(ed_type->currentIndex());
     writeAndReset([this, key, type] {
-        Variables::update(key, ed_name->text(), ed_description->text(), type);
+        Variables::update(*m_db, key, ed_name->text(), ed_description->text(), type);
     });
 }
-
-void TVarsList::Delete(qint64 key) { Variables::remove(key); }

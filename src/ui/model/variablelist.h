@@ -12,22 +12,18 @@ class TVarsList : public ListWindow
 {
     Q_OBJECT
 public:
-    explicit TVarsList(QWidget *parent = nullptr);
+    explicit TVarsList(Sql::Database db, QWidget *parent = nullptr);
 
     void btn_saveditedClick() override;
 
-    void SaveNewVariable();
-    void OverWriteAt(qint64 key);
-    void Delete(qint64 key);
-    bool isNameExists(const QString &name);
+    void SaveNewVariable() { saveNew(); }
     bool isVariableNameUsed(const QString &name);
 
 protected:
-    bool nameExists(const QString &name) override { return isNameExists(name); }
+    // In use: named in some model formula. The writes carry the type.
     bool isInUse(int row) override;
-    void saveNew() override { SaveNewVariable(); }
-    void overwrite(qint64 id) override { OverWriteAt(id); }
-    void deleteRow(qint64 id) override { Delete(id); }
+    void saveNew() override;
+    void overwrite(qint64 id) override;
     void loadRow(int row) override;
     void clearInputs() override;
 

@@ -1,13 +1,12 @@
 #include "ui/quotes/Packages.h"
 
-#include "ui/common/Help.h"
-#include "core/model/NamedRows.h"
 #include "core/quotes/PackageData.h"
+#include "ui/common/Help.h"
 
 #include <QLineEdit>
 
-TPackageForm::TPackageForm(QWidget *parent)
-    : ListWindow(parent)
+TPackageForm::TPackageForm(Sql::Database db, QWidget *parent)
+    : ListWindow(std::move(db), parent)
 {
     setObjectName(QStringLiteral("PackageForm"));
     setWindowTitle(QStringLiteral("Packages"));
@@ -16,11 +15,7 @@ TPackageForm::TPackageForm(QWidget *parent)
     setMinimumSize(600, 500);
     setMaximumSize(800, 700);
 
-    const NamedRows::Table &t = Packages::table();
-    m_table = t.table;
-    m_keyField = t.key;
-    m_nameField = t.name;
-    m_descriptionField = t.description;
+    setRows(Packages::table(), Packages::references());
     m_closeIsDefault = false; // Enter and Escape leave this window open
     m_texts.existsCaption = QStringLiteral("Package Exists");
     m_texts.exists = QStringLiteral("This package already exists!");
@@ -39,33 +34,7 @@ TPackageForm::TPackageForm(QWidget *parent)
                        {QStringLiteral("Pack_Description"), QStringLiteral("Description")}});
     setColumnWidths({350, 400});
 
-    finishSetup(QStringLiteral("SELECT * FROM Package ORDER BY Pack_Name ASC"));
+    finishSetup(Packages::listQuery());
 }
 
-bool TPackageForm::isNameExists(const QString &Name)
-{
-    return NamedRows::nameExists(Packages::table(), Name);
-}
-
-bool TPackageForm::nameExistsElsewhere(const QString &name, qint64 id)
-{
-    return NamedRows::nameExists(Packages::table(), name, id);
-}
-
-bool TPackageForm::isPackageUsed(qint64 ID) { return Packages::isPackageUsed(ID); }
-
-void TPackageForm::SaveNewCenter()
-{
-    writeAndReset([this] {
-        NamedRows::insert(Packages::table(), ed_name->text(), ed_description->text());
-    });
-}
-
-void TPackageForm::OverWriteAt(qint64 ID)
-{
-    writeAndReset([this, ID] {
-        NamedRows::update(Packages::table(), ID, ed_name->text(), ed_description->text());
-    });
-}
-
-void TPackageForm::Delete(qint64 ID) { NamedRows::remove(Packages::table(), ID); }
+bool TPackageForm::isPackageUsed(qint64 ID) { return Packages::isPackageUsed(*m_db, ID); }

@@ -1,14 +1,15 @@
 #include "ui/quotes/makequote.h"
 
-#include "core/app/Globals.h"
-#include "core/app/Sql.h"
+#include "core/model/QuoteModelData.h"
+#include "core/model/buildquote.h"
+#include "core/quotes/PackageData.h"
+#include "core/quotes/QuoteHeaders.h"
 #include "ui/common/CalendarDateEdit.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
 #include "ui/common/LookupCombo.h"
 #include "ui/common/Widgets.h"
-#include "core/model/buildquote.h"
 #include "ui/quotes/Packages.h"
 #include "ui/quotes/editquote.h"
 
@@ -19,16 +20,46 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
+TNewQuoteForm::TNewQuoteForm(Sql::Database db, QWidget *parent)
+    : QDialog(parent)
+    , m_db(std::move(db))
+{
+    setUpLayout();
 
-const QString kPackageQuery = QStringLiteral(
-    "SELECT Pack_ID, Pack_Name || ' : ' || Pack_Description as Pack FROM Package ORDER BY Pack ASC");
-const QString kModelQuery =
-    QStringLiteral("SELECT ModelID, ModelName, ModelCurrency FROM QuoteModel ORDER BY ModelName ASC");
+    openPackages = [this] {
+        TPackageForm f(m_db);
+        f.exec();
+    };
+    openEditor = [this](qint32 id) {
+        TEditQuoteForm f(m_db);
+        f.Init(id);
+        f.exec();
+    };
 
-} // namespace
+    connect(QuoteName, &QLineEdit::textChanged, this, [this] { guarded([&] { QuoteNameChange(); }); });
+    connect(QuoteDescription, &QLineEdit::textChanged, this,
+            [this] { guarded([&] { QuoteDescriptionChange(); }); });
+    connect(PackageSel, &LookupCombo::closeUp, this, [this] { guarded([&] { PackageSelCloseUp(); }); });
+    connect(QuoteModel, &LookupCombo::closeUp, this, [this] { guarded([&] { QuoteModelCloseUp(); }); });
+    connect(AddNewPackage, &QPushButton::clicked, this, [this] { guarded([&] { AddNewPackageClick(); }); });
+    connect(btn_createquote, &QPushButton::clicked, this,
+            [this] { guarded([&] { btn_createquoteClick(); }); });
+    connect(btn_updateheader, &QPushButton::clicked, this,
+            [this] { guarded([&] { btn_updateheaderClick(); }); });
+    connect(btn_cancel, &QPushButton::clicked, this, [this] { btn_cancelClick(); });
 
-TNewQuoteForm::TNewQuoteForm(QWidget *parent) : QDialog(parent)
+    // FormCreate
+    QuoteSetupID = -1;
+    PackageID = -1;
+    QuoteModel->setRows(QuoteModels::choicesWithCurrency(*m_db));
+    PackageSel->setRows(Packages::choices(*m_db));
+    ModelComplete = false;
+    QuoteDate->setDate(QDate::currentDate());
+    btn_updateheader->hide();
+    CheckEnable();
+}
+
+void TNewQuoteForm::setUpLayout()
 {
     setObjectName(QStringLiteral("NewQuoteForm"));
     setWindowTitle(QStringLiteral("Create New Quote"));
@@ -86,38 +117,6 @@ TNewQuoteForm::TNewQuoteForm(QWidget *parent) : QDialog(parent)
     setTabOrder(QuoteDate, btn_createquote);
     setTabOrder(btn_createquote, btn_cancel);
     setTabOrder(btn_cancel, btn_updateheader);
-
-    openPackages = [] {
-        TPackageForm f;
-        f.exec();
-    };
-    openEditor = [](qint32 id) {
-        TEditQuoteForm f(Sql::open(Glob.DataBaseDir));
-        f.Init(id);
-        f.exec();
-    };
-
-    connect(QuoteName, &QLineEdit::textChanged, this, [this] { guarded([&] { QuoteNameChange(); }); });
-    connect(QuoteDescription, &QLineEdit::textChanged, this,
-            [this] { guarded([&] { QuoteDescriptionChange(); }); });
-    connect(PackageSel, &LookupCombo::closeUp, this, [this] { guarded([&] { PackageSelCloseUp(); }); });
-    connect(QuoteModel, &LookupCombo::closeUp, this, [this] { guarded([&] { QuoteModelCloseUp(); }); });
-    connect(AddNewPackage, &QPushButton::clicked, this, [this] { guarded([&] { AddNewPackageClick(); }); });
-    connect(btn_createquote, &QPushButton::clicked, this,
-            [this] { guarded([&] { btn_createquoteClick(); }); });
-    connect(btn_updateheader, &QPushButton::clicked, this,
-            [this] { guarded([&] { btn_updateheaderClick(); }); });
-    connect(btn_cancel, &QPushButton::clicked, this, [this] { btn_cancelClick(); });
-
-    // FormCreate
-    QuoteSetupID = -1;
-    PackageID = -1;
-    QuoteModel->load(kModelQuery);
-    PackageSel->load(kPackageQuery);
-    ModelComplete = false;
-    QuoteDate->setDate(QDate::currentDate());
-    btn_updateheader->hide();
-    CheckEnable();
 }
 
 void TNewQuoteForm::QuoteNameChange() { CheckEnable(); }
@@ -132,7 +131,7 @@ void TNewQuoteForm::QuoteModelCloseUp()
         lb_modelok->clear();
         ModelComplete = false;
     } else {
-        TQuoteCreator creator;
+        TQuoteCreator creator(*m_db);
         creator.Init(ModelID);
         ModelComplete = creator.checkQuoteModel();
         lb_modelok->setText(ModelComplete ? QStringLiteral("Model is complete!")
@@ -156,46 +155,24 @@ void TNewQuoteForm::AddNewPackageClick()
     openPackages();
     // A package added there can be chosen at once; the one chosen before stays chosen, unless
     // it was deleted there, so no header ever names a package that is gone.
-    PackageSel->load(kPackageQuery, {}, true);
+    PackageSel->setRows(Packages::choices(*m_db), true);
     PackageID = qint32(PackageSel->key());
+}
+
+QuoteHeaders::Header TNewQuoteForm::header() const
+{
+    return {QuoteName->text(), QuoteDescription->text(), QuoteDate->sqlText(), ModelID, PackageID};
 }
 
 bool TNewQuoteForm::SaveQuoteHeader()
 {
-    Sql::Connection db;
-    Sql::Transaction tr(db);
-    const bool update = QuoteSetupID != -1;
-    Sql::Statement st = db.prepare(
-        update ? QStringLiteral("UPDATE QuoteSetup SET QS_Name=:Name, QS_Description=:Description, "
-                                "QS_Date=:Date, QS_Model=:Model, QS_Package=:Package, "
-                                "QS_Currency=:Currency WHERE QS_ID=:QSID")
-               : QStringLiteral("INSERT INTO QuoteSetup (QS_Name, QS_Description, QS_Date, QS_Model, "
-                                "QS_Package, QS_Currency) VALUES (:Name, :Description, :Date, "
-                                ":Model, :Package, :Currency)"));
-    st.bind(QStringLiteral(":Name"), QuoteName->text());
-    st.bind(QStringLiteral(":Description"), QuoteDescription->text());
-    st.bind(QStringLiteral(":Date"), QuoteDate->sqlText());
-    st.bind(QStringLiteral(":Model"), ModelID);
-    st.bind(QStringLiteral(":Package"), PackageID);
-    st.bind(QStringLiteral(":Currency"), QString(QLatin1String("")));
-    if (update)
-        st.bind(QStringLiteral(":QSID"), QuoteSetupID);
-    st.run();
-    // An update that finds no header must not pass for a saved one: the lines generated next
-    // would belong to no header.
-    if (update && db.changes() != 1)
-        throw Sql::Error(QStringLiteral("The quote header no longer exists."));
-    const qint32 newId = update ? QuoteSetupID : qint32(db.lastInsertId());
-    tr.commit();
-    QuoteSetupID = newId;
+    QuoteHeaders::save(*m_db, QuoteSetupID, header());
     return true;
 }
 
 bool TNewQuoteForm::SaveQuoteVariables()
 {
-    TQuoteCreator creator;
-    creator.Init(ModelID);
-    if (!creator.SaveQuoteVariables(QuoteSetupID, ModelID)) {
+    if (!QuoteHeaders::createQuote(*m_db, QuoteSetupID, header(), ModelID)) {
         dialogs().question(QStringLiteral("Quote not created"),
                            QStringLiteral("The quote could not be created. Please check model and "
                                           "header setup!"),
@@ -207,7 +184,6 @@ bool TNewQuoteForm::SaveQuoteVariables()
 
 void TNewQuoteForm::btn_createquoteClick()
 {
-    SaveQuoteHeader();
     if (SaveQuoteVariables()) {
         if (askNoYes(QStringLiteral("Quote created"),
                      QStringLiteral("Quote data created. Do you want to edit the quote now?"))) {
@@ -230,18 +206,14 @@ void TNewQuoteForm::btn_cancelClick() { reject(); }
 
 void TNewQuoteForm::FillUpValues()
 {
-    Sql::Connection db;
-    Sql::Statement st = db.prepare(QStringLiteral(
-        "SELECT QS_Name, QS_Description, QS_Model, QS_Package, QS_Date FROM QuoteSetup WHERE QS_ID=:QSID"));
-    st.bind(QStringLiteral(":QSID"), QuoteSetupID);
-    if (st.next()) {
-        QuoteName->setText(st.text(0));
-        QuoteDescription->setText(st.text(1));
-        QuoteModel->setKey(st.integer(2));
+    if (const std::optional<QuoteHeaders::Header> h = QuoteHeaders::load(*m_db, QuoteSetupID)) {
+        QuoteName->setText(h->name);
+        QuoteDescription->setText(h->description);
+        QuoteModel->setKey(h->model);
         ModelID = qint32(QuoteModel->key());
-        PackageSel->setKey(st.isNull(3) ? -1 : st.integer(3));
+        PackageSel->setKey(h->package);
         PackageID = qint32(PackageSel->key());
-        const QDate d = QDate::fromString(st.text(4), QStringLiteral("yyyy-MM-dd"));
+        const QDate d = QDate::fromString(h->date, QStringLiteral("yyyy-MM-dd"));
         if (d.isValid())
             QuoteDate->setDate(d);
     }

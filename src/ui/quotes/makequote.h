@@ -2,6 +2,8 @@
 // The quote header window "Create New Quote": writes a quote's header and generates its
 // lines from the model; opened on an existing header it updates it.
 
+#include "core/app/Sql.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -10,12 +12,15 @@ class LookupCombo;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace QuoteHeaders {
+struct Header;
+}
 
 class TNewQuoteForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TNewQuoteForm(QWidget *parent = nullptr);
+    explicit TNewQuoteForm(Sql::Database db, QWidget *parent = nullptr);
 
     qint32 QuoteSetupID = -1;
     qint32 ModelID = 0;
@@ -31,7 +36,11 @@ public:
     void btn_createquoteClick();
     void btn_updateheaderClick();
     void btn_cancelClick();
+    // Saves the header alone ("Update Header").
     bool SaveQuoteHeader();
+    // Saves the header and generates its lines from the model as one unit ("Create Quote"): a
+    // failure keeps neither. False, after its message, when the model yields no lines; the
+    // header is saved then.
     bool SaveQuoteVariables();
     void FillUpValues();
 
@@ -40,6 +49,11 @@ public:
     std::function<void(qint32 quoteSetupId)> openEditor;
 
 private:
+    // Creates the controls and lays them out; the behaviour is wired in the constructor.
+    void setUpLayout();
+    QuoteHeaders::Header header() const;
+
+    Sql::Database m_db;
     QLineEdit *QuoteName;
     QLineEdit *QuoteDescription;
     LookupCombo *PackageSel;

@@ -1,10 +1,10 @@
 #include "ui/quotes/selectquote.h"
 
-#include "core/app/Sql.h"
+#include "core/common/QueryModel.h"
+#include "core/quotes/QuoteHeaders.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
-#include "ui/common/QueryModel.h"
 #include "ui/common/Widgets.h"
 #include "ui/quotes/makequote.h"
 
@@ -14,14 +14,43 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TQuoteSelect::TQuoteSelect(QWidget *parent) : QDialog(parent)
+TQuoteSelect::TQuoteSelect(Sql::Database db, QWidget *parent)
+    : QDialog(parent)
+    , m_db(std::move(db))
+{
+    setUpLayout();
+
+    openHeader = [this](qint32 id) {
+        TNewQuoteForm f(m_db);
+        f.QuoteSetupID = id;
+        f.FillUpValues();
+        f.exec();
+    };
+
+    connect(QuoteGrid, &QTableView::doubleClicked, this, [this] { guarded([&] { btn_openClick(); }); });
+    connect(btn_open, &QPushButton::clicked, this, [this] { guarded([&] { btn_openClick(); }); });
+    connect(lb_editquoteheader, &QPushButton::clicked, this,
+            [this] { guarded([&] { lb_editquoteheaderClick(); }); });
+    connect(btn_Cancel, &QPushButton::clicked, this, [this] { btn_CancelClick(); });
+
+    // FormCreate
+    m_model->setQuery(QuoteHeaders::listQuery());
+    QuoteGrid->setColumnWidth(0, 250);
+    QuoteGrid->setColumnWidth(1, 350);
+    // The buttons act on the current row, so it is shown highlighted from the start.
+    if (m_model->rowCount() > 0)
+        QuoteGrid->selectionModel()->setCurrentIndex(
+            m_model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TQuoteSelect::setUpLayout()
 {
     setObjectName(QStringLiteral("QuoteSelect"));
     setWindowTitle(QStringLiteral("Select Quote"));
     setFixedSize(600, 405);
     Help::setKeyword(this, QStringLiteral("html/SelectQuote.html"));
 
-    m_model = new QueryModel(this);
+    m_model = new QueryModel(m_db, this);
     m_model->setKeyField(QStringLiteral("QS_ID"));
     m_model->setColumns({{QStringLiteral("QS_Name"), QStringLiteral("QS_Name")},
                          {QStringLiteral("QS_Description"), QStringLiteral("QS_Description")}});
@@ -48,28 +77,6 @@ TQuoteSelect::TQuoteSelect(QWidget *parent) : QDialog(parent)
     setTabOrder(QuoteGrid, lb_editquoteheader);
     setTabOrder(lb_editquoteheader, btn_open);
     setTabOrder(btn_open, btn_Cancel);
-
-    openHeader = [](qint32 id) {
-        TNewQuoteForm f;
-        f.QuoteSetupID = id;
-        f.FillUpValues();
-        f.exec();
-    };
-
-    connect(QuoteGrid, &QTableView::doubleClicked, this, [this] { guarded([&] { btn_openClick(); }); });
-    connect(btn_open, &QPushButton::clicked, this, [this] { guarded([&] { btn_openClick(); }); });
-    connect(lb_editquoteheader, &QPushButton::clicked, this,
-            [this] { guarded([&] { lb_editquoteheaderClick(); }); });
-    connect(btn_Cancel, &QPushButton::clicked, this, [this] { btn_CancelClick(); });
-
-    // FormCreate
-    m_model->setQuery(QStringLiteral("SELECT * FROM QuoteSetup ORDER BY QS_Name ASC"));
-    QuoteGrid->setColumnWidth(0, 250);
-    QuoteGrid->setColumnWidth(1, 350);
-    // The buttons act on the current row, so it is shown highlighted from the start.
-    if (m_model->rowCount() > 0)
-        QuoteGrid->selectionModel()->setCurrentIndex(
-            m_model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 qint32 TQuoteSelect::currentId() const
@@ -86,11 +93,7 @@ void TQuoteSelect::ListSelected()
     if (id == -1)
         return; // an empty list has no quote to pick
     SelectedQuoteID = id;
-    Sql::Connection db;
-    const bool hasLines = db.scalar(QStringLiteral("SELECT QuoteID FROM Quote WHERE QuoteSetupID=:QSID LIMIT 1"),
-                                    {{QStringLiteral("QSID"), id}})
-                              .isValid();
-    if (hasLines) {
+    if (QuoteHeaders::hasLines(*m_db, id)) {
         done(QDialog::Accepted);
         return;
     }

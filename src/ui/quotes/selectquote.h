@@ -1,6 +1,8 @@
 #pragma once
 // The quote selection "Select Quote": picks a quote to edit, or opens the header window on one.
 
+#include "core/app/Sql.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -16,7 +18,7 @@ public:
     static constexpr int ResultQuoteMissing = 1001;
     static constexpr int ResultCancel = 2;
 
-    explicit TQuoteSelect(QWidget *parent = nullptr);
+    explicit TQuoteSelect(Sql::Database db, QWidget *parent = nullptr);
 
     qint32 SelectedQuoteID = 0;
 
@@ -34,9 +36,12 @@ public:
     void reject() override;
 
 private:
+    // Creates the controls and lays them out; the behaviour is wired in the constructor.
+    void setUpLayout();
     // The QS_ID of the current row; -1 when the list has none.
     qint32 currentId() const;
 
+    Sql::Database m_db;
     QTableView *QuoteGrid;
     QueryModel *m_model;
     QPushButton *lb_editquoteheader;

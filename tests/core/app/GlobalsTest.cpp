@@ -1,13 +1,14 @@
 #include "core/app/Globals.h"
 #include "core/app/IniFile.h"
 #include "core/app/Sql.h"
+#include "core/model/FormulaDecoder.h"
 #include "support/TempEnv.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace {
-class GlobalsTest : public TempEnvTest
+class GlobalsTest : public SettingsEnvTest
 {
 };
 } // namespace
@@ -75,7 +76,7 @@ TEST_F(GlobalsTest, UncreatableSettingsFolderRaises)
     try {
         Glob.WriteIni();
         FAIL() << "expected an error";
-    } catch (const Sql::Error &e) {
+    } catch (const Failure &e) {
         EXPECT_TRUE(e.message().startsWith(QLatin1String("Could not create directory \""))) << e.what();
     }
 }
@@ -83,15 +84,25 @@ TEST_F(GlobalsTest, UncreatableSettingsFolderRaises)
 TEST_F(GlobalsTest, SqlHelpers)
 {
     makeDatabase();
-    Sql::Connection db;
-    db.exec(QStringLiteral("INSERT INTO QuoteModel (ModelID, ModelName, ModelCurrency) VALUES (5, 'M', 'EUR')"));
-    db.exec(QStringLiteral("INSERT INTO QuoteSetup (QS_ID, QS_Model) VALUES (9, 5)"));
+    db()->exec(QStringLiteral("INSERT INTO QuoteModel (ModelID, ModelName, ModelCurrency) VALUES (5, 'M', 'EUR')"));
+    db()->exec(QStringLiteral("INSERT INTO QuoteSetup (QS_ID, QS_Model) VALUES (9, 5)"));
     EXPECT_EQ(Glob.GetModelCurrency(5), QStringLiteral("EUR"));
     EXPECT_EQ(Glob.GetModelCurrency(6), QString());
     EXPECT_FALSE(Glob.IsModelUsedInQuotes(5)); // a header without lines does not count
-    db.exec(QStringLiteral("INSERT INTO Quote (QuoteSetupID) VALUES (9)"));
+    db()->exec(QStringLiteral("INSERT INTO Quote (QuoteSetupID) VALUES (9)"));
     EXPECT_TRUE(Glob.IsModelUsedInQuotes(5));
     EXPECT_EQ(Glob.GetFirstRateDate(3), QString());
-    db.exec(QStringLiteral("INSERT INTO VariableTable (VariableTableVarID, VariableTableDateFrom) VALUES (3, '2024-05-01'), (3, '2023-01-01')"));
+    db()->exec(QStringLiteral("INSERT INTO VariableTable (VariableTableVarID, VariableTableDateFrom) VALUES (3, '2024-05-01'), (3, '2023-01-01')"));
     EXPECT_EQ(Glob.GetFirstRateDate(3), QStringLiteral("2023-01-01"));
+    // The formula engine's variable look-up without a connection reads the same file.
+    db()->exec(QStringLiteral("INSERT INTO Variables (VariableID, VariableName, VariableType) VALUES (4, 'Rate', 0)"));
+    EXPECT_EQ(TFormulaDecode::GetVarInfo(QStringLiteral("[Rate]")).VariableID, 4);
+
+    // The look-ups on a connection the caller holds give the same, whatever the settings name.
+    Glob.DataBaseDir = path(QStringLiteral("elsewhere.db"));
+    EXPECT_EQ(GetModelCurrency(*db(), 5), QStringLiteral("EUR"));
+    EXPECT_TRUE(IsModelUsedInQuotes(*db(), 5));
+    EXPECT_FALSE(IsModelUsedInQuotes(*db(), 6));
+    EXPECT_EQ(GetFirstRateDate(*db(), 3), QStringLiteral("2023-01-01"));
+    EXPECT_THROW(Glob.GetModelCurrency(5), Sql::Error); // the settings' file is not there
 }

@@ -126,16 +126,15 @@ TEST_F(SchemaTest, OpeningAMissingFileNeverCreatesIt)
 TEST_F(SchemaTest, TransactionRollsBackUnlessCommitted)
 {
     makeDatabase();
-    Sql::Connection db;
     try {
-        Sql::Transaction tr(db);
-        db.exec(QStringLiteral("INSERT INTO WC (WC_Name) VALUES (:n)"), {{QStringLiteral("n"), QStringLiteral("A")}});
-        db.exec(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"), {});
+        Sql::Transaction tr(*db());
+        db()->exec(QStringLiteral("INSERT INTO WC (WC_Name) VALUES (:n)"), {{QStringLiteral("n"), QStringLiteral("A")}});
+        db()->exec(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"), {});
         tr.commit();
     } catch (const Sql::Error &e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("no such table"))) << e.what();
     }
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM WC")).toInt(), 0);
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT count(*) FROM WC")).toInt(), 0);
 }
 
 TEST_F(SchemaTest, ANameThatLooksLikeAUriIsThatFile)
@@ -159,15 +158,14 @@ TEST_F(SchemaTest, AStatementThatFailsWhileRunningIsAnErrorAndUndoesItsTransacti
 {
     // Prepared fine, refused only when it runs: a write that fails must not pass as done.
     makeDatabase();
-    Sql::Connection db;
-    db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON WC "
-                           "BEGIN SELECT RAISE(ABORT, 'refused while running'); END"));
+    db()->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON WC "
+                              "BEGIN SELECT RAISE(ABORT, 'refused while running'); END"));
     const QString insertWC = QStringLiteral("INSERT INTO WC (WC_Name) VALUES (:n)");
     const QVariantMap params{{QStringLiteral("n"), QStringLiteral("A")}};
     try {
-        Sql::Transaction tr(db);
-        db.exec(QStringLiteral("INSERT INTO CostElement (CostElementName) VALUES (:n)"), params);
-        Sql::Statement st = db.prepare(insertWC);
+        Sql::Transaction tr(*db());
+        db()->exec(QStringLiteral("INSERT INTO CostElement (CostElementName) VALUES (:n)"), params);
+        Sql::Statement st = db()->prepare(insertWC);
         st.bindAll(params);
         st.run();
         tr.commit();
@@ -175,9 +173,9 @@ TEST_F(SchemaTest, AStatementThatFailsWhileRunningIsAnErrorAndUndoesItsTransacti
     } catch (const Sql::Error &e) {
         EXPECT_EQ(e.message(), QStringLiteral("refused while running"));
     }
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM CostElement")).toInt(), 0);
-    EXPECT_THROW(db.exec(insertWC, params), Sql::Error);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM WC")).toInt(), 0);
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT count(*) FROM CostElement")).toInt(), 0);
+    EXPECT_THROW(db()->exec(insertWC, params), Sql::Error);
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT count(*) FROM WC")).toInt(), 0);
 }
 
 TEST_F(SchemaTest, ATransactionInsideAnotherIsASavepointOfIt)

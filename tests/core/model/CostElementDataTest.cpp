@@ -15,10 +15,9 @@ protected:
     // Names by order; fails when the orders are not exactly 1..N.
     QStringList ordered()
     {
-        Sql::Connection db;
         QStringList names;
         int expect = 1;
-        for (const QVariantList &r : db.rows(QStringLiteral(
+        for (const QVariantList &r : db()->rows(QStringLiteral(
                  "SELECT CostElementOrder, CostElementName FROM CostElement ORDER BY CostElementOrder, CostElementID"))) {
             EXPECT_EQ(r[0].toInt(), expect++) << "order broken at " << r[1].toString().toStdString();
             names << r[1].toString();
@@ -27,16 +26,15 @@ protected:
     }
     qint64 id(const QString &name)
     {
-        Sql::Connection db;
-        return db.scalar(QStringLiteral("SELECT CostElementID FROM CostElement WHERE CostElementName=:n"),
-                         {{QStringLiteral("n"), name}})
+        return db()->scalar(QStringLiteral("SELECT CostElementID FROM CostElement WHERE CostElementName=:n"),
+                            {{QStringLiteral("n"), name}})
             .toLongLong();
     }
 };
 
 TEST_F(CostElementDataTest, OrderStaysOneToNThroughEveryOperation)
 {
-    EXPECT_EQ(CostElements::maxOrder(), 0);
+    EXPECT_EQ(CostElements::maxOrder(*db()), 0);
     enum Op { Add, Up, Down, Remove };
     struct Step
     {
@@ -65,34 +63,33 @@ TEST_F(CostElementDataTest, OrderStaysOneToNThroughEveryOperation)
     for (const Step &s : steps) {
         SCOPED_TRACE(s.name.toStdString() + " -> " + s.expected.toStdString());
         switch (s.op) {
-        case Add: CostElements::append(s.name); break;
-        case Up: EXPECT_EQ(CostElements::moveUp(id(s.name)), s.moved); break;
-        case Down: EXPECT_EQ(CostElements::moveDown(id(s.name)), s.moved); break;
-        case Remove: CostElements::remove(id(s.name)); break;
+        case Add: CostElements::append(*db(), s.name); break;
+        case Up: EXPECT_EQ(CostElements::moveUp(*db(), id(s.name)), s.moved); break;
+        case Down: EXPECT_EQ(CostElements::moveDown(*db(), id(s.name)), s.moved); break;
+        case Remove: CostElements::remove(*db(), id(s.name)); break;
         }
         EXPECT_EQ(ordered().join(QLatin1Char(',')), s.expected);
     }
     // Gone elements: nothing moves, nothing is deleted.
-    EXPECT_FALSE(CostElements::moveUp(999));
-    EXPECT_FALSE(CostElements::moveDown(999));
-    CostElements::remove(999);
+    EXPECT_FALSE(CostElements::moveUp(*db(), 999));
+    EXPECT_FALSE(CostElements::moveDown(*db(), 999));
+    CostElements::remove(*db(), 999);
     EXPECT_EQ(ordered(), QStringList{QStringLiteral("E")});
 }
 
 TEST_F(CostElementDataTest, FailedWritesLeaveTheOrderAsItWas)
 {
     for (const char *n : {"A", "B", "C"})
-        CostElements::append(QString::fromLatin1(n));
+        CostElements::append(*db(), QString::fromLatin1(n));
     {
-        Sql::Connection db;
         // The second statement of a move or a delete fails.
-        db.exec(QStringLiteral("CREATE TRIGGER t BEFORE UPDATE OF CostElementOrder ON CostElement "
-                               "WHEN NEW.CostElementID = (SELECT CostElementID FROM CostElement WHERE CostElementName='B') "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        db()->exec(QStringLiteral("CREATE TRIGGER t BEFORE UPDATE OF CostElementOrder ON CostElement "
+                                  "WHEN NEW.CostElementID = (SELECT CostElementID FROM CostElement WHERE CostElementName='B') "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     }
-    EXPECT_THROW(CostElements::moveUp(id(QStringLiteral("B"))), Sql::Error);
-    EXPECT_THROW(CostElements::moveDown(id(QStringLiteral("A"))), Sql::Error);
-    EXPECT_THROW(CostElements::remove(id(QStringLiteral("A"))), Sql::Error);
+    EXPECT_THROW(CostElements::moveUp(*db(), id(QStringLiteral("B"))), Sql::Error);
+    EXPECT_THROW(CostElements::moveDown(*db(), id(QStringLiteral("A"))), Sql::Error);
+    EXPECT_THROW(CostElements::remove(*db(), id(QStringLiteral("A"))), Sql::Error);
     EXPECT_EQ(ordered().join(QLatin1Char(',')), QStringLiteral("A,B,C"));
 }
 
@@ -107,11 +104,10 @@ TEST_F(CostElementDataTest, InUseByModelCellQuoteLineOrCalculatedSum)
         {"INSERT INTO CalcVariable (CalcVarCE) VALUES (:id)"},
     };
     for (const Case &c : cases) {
-        const qint64 e = CostElements::append(QStringLiteral("x"));
-        EXPECT_FALSE(CostElements::isCostExists(e));
-        Sql::Connection db;
-        db.exec(QString::fromLatin1(c.sql), {{QStringLiteral("id"), e}});
-        EXPECT_TRUE(CostElements::isCostExists(e)) << c.sql;
+        const qint64 e = CostElements::append(*db(), QStringLiteral("x"));
+        EXPECT_FALSE(CostElements::isCostExists(*db(), e));
+        db()->exec(QString::fromLatin1(c.sql), {{QStringLiteral("id"), e}});
+        EXPECT_TRUE(CostElements::isCostExists(*db(), e)) << c.sql;
     }
 }
 

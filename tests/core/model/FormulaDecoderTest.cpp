@@ -424,8 +424,7 @@ class FormulaDecoderDbTest : public TempEnvTest
 TEST_F(FormulaDecoderDbTest, GetVarInfo)
 {
     makeDatabase();
-    Sql::Connection db;
-    db.exec(QStringLiteral(
+    db()->exec(QStringLiteral(
         "INSERT INTO Variables (VariableID, VariableName, VariableDescription, VariableType) VALUES "
         "(4, 'Rate', 'Hourly rate', 0), (5, 'Qty', 'Quantity', 1), (6, 'Sum', 'A sum', 2), "
         "(7, 'Rate', 'Second of the name', 1), (8, 'O''Brien', 'Quote in the name', 1)"));
@@ -447,7 +446,7 @@ TEST_F(FormulaDecoderDbTest, GetVarInfo)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.token);
-        const TVarInfo v = TFormulaDecode::GetVarInfo(QString::fromUtf8(c.token));
+        const TVarInfo v = TFormulaDecode::GetVarInfo(QString::fromUtf8(c.token), *db());
         EXPECT_EQ(v.VariableID, c.id);
         EXPECT_EQ(v.VariableType, c.type);
         EXPECT_EQ(v.VariableName, QString::fromUtf8(c.name));

@@ -18,22 +18,20 @@ protected:
     {
         static int n = 0;
         makeDatabase(QString("structure%1.db").arg(++n));
-        Sql::Connection db;
         for (int i = 1; i <= 5; ++i)
-            db.exec("INSERT INTO WC (WC_Name, WC_Description) VALUES (:n, '')", {{"n", QString("W%1").arg(i)}});
+            db()->exec("INSERT INTO WC (WC_Name, WC_Description) VALUES (:n, '')", {{"n", QString("W%1").arg(i)}});
         for (int i = 1; i <= 4; ++i)
-            db.exec("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)",
-                    {{"o", i}, {"n", QString("E%1").arg(i)}});
+            db()->exec("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)",
+                       {{"o", i}, {"n", QString("E%1").arg(i)}});
     }
     // Centres of a model as their WC_IDs in position order; positions must run 1..N.
     QList<int> centres(qint32 model)
     {
-        Sql::Connection db;
         QList<int> out;
         int expected = 1;
-        for (const QVariantList &r : db.rows("SELECT ModelSWCID, ModelSWCOrder FROM QuoteModelSetup "
-                                             "WHERE ModelSModelID=:m ORDER BY ModelSWCOrder",
-                                             {{"m", model}})) {
+        for (const QVariantList &r : db()->rows("SELECT ModelSWCID, ModelSWCOrder FROM QuoteModelSetup "
+                                                "WHERE ModelSModelID=:m ORDER BY ModelSWCOrder",
+                                                {{"m", model}})) {
             EXPECT_EQ(r[1].toInt(), expected++) << "positions must run without gaps";
             out << r[0].toInt();
         }
@@ -41,12 +39,11 @@ protected:
     }
     QList<int> cells(qint32 model, qint32 wc)
     {
-        Sql::Connection db;
         QList<int> out;
         int expected = 1;
-        for (const QVariantList &r : db.rows("SELECT ModelWCCostElement, ModelWCOrder FROM ModelWC "
-                                             "WHERE ModelWCModelID=:m AND ModelWCWCID=:w ORDER BY ModelWCOrder",
-                                             {{"m", model}, {"w", wc}})) {
+        for (const QVariantList &r : db()->rows("SELECT ModelWCCostElement, ModelWCOrder FROM ModelWC "
+                                                "WHERE ModelWCModelID=:m AND ModelWCWCID=:w ORDER BY ModelWCOrder",
+                                                {{"m", model}, {"w", wc}})) {
             EXPECT_EQ(r[1].toInt(), expected++) << "positions must run without gaps";
             out << r[0].toInt();
         }
@@ -56,15 +53,14 @@ protected:
     void build(qint32 model, int nCentres, int nCells)
     {
         for (int c = 1; c <= nCentres; ++c) {
-            insertCentre(model, c - 1, c);
+            insertCentre(*db(), model, c - 1, c);
             for (int e = 1; e <= nCells; ++e)
-                insertCell(model, c, e - 1, e);
+                insertCell(*db(), model, c, e - 1, e);
         }
     }
     void trigger(const char *sql)
     {
-        Sql::Connection db;
-        db.exec(sql);
+        db()->exec(sql);
     }
 };
 
@@ -74,24 +70,23 @@ TEST_F(ModelStructureTest, InsertShiftsTheLaterPositions)
 {
     build(1, 4, 3);
     build(2, 4, 3);
-    insertCentre(1, 2, 5);
+    insertCentre(*db(), 1, 2, 5);
     EXPECT_EQ(centres(1), (QList<int>{1, 2, 5, 3, 4}));
-    EXPECT_EQ(maxCentrePosition(1), 5);
-    insertCentre(1, 0, 5); // a centre may be inserted first; the window offers each only once
+    EXPECT_EQ(maxCentrePosition(*db(), 1), 5);
+    insertCentre(*db(), 1, 0, 5); // a centre may be inserted first; the window offers each only once
     EXPECT_EQ(centres(1).first(), 5);
 
-    insertCell(1, 2, 2, 4);
+    insertCell(*db(), 1, 2, 2, 4);
     EXPECT_EQ(cells(1, 2), (QList<int>{1, 2, 4, 3}));
-    insertCell(1, 2, 0, 4);
+    insertCell(*db(), 1, 2, 0, 4);
     EXPECT_EQ(cells(1, 2), (QList<int>{4, 1, 2, 4, 3})); // the same element twice is allowed
-    EXPECT_EQ(cellCount(1, 2), 5);
+    EXPECT_EQ(cellCount(*db(), 1, 2), 5);
 
     EXPECT_EQ(centres(2), (QList<int>{1, 2, 3, 4}));
     EXPECT_EQ(cells(2, 2), (QList<int>{1, 2, 3}));
 
-    Sql::Connection db;
-    const auto fresh = db.rows("SELECT ModelWCFormula, ModelWCisAdder FROM ModelWC "
-                               "WHERE ModelWCModelID=1 AND ModelWCWCID=2 AND ModelWCOrder=1");
+    const auto fresh = db()->rows("SELECT ModelWCFormula, ModelWCisAdder FROM ModelWC "
+                                  "WHERE ModelWCModelID=1 AND ModelWCWCID=2 AND ModelWCOrder=1");
     ASSERT_EQ(fresh.size(), 1);
     EXPECT_TRUE(fresh[0][0].isNull());
     EXPECT_EQ(fresh[0][1].toInt(), 1);
@@ -99,10 +94,10 @@ TEST_F(ModelStructureTest, InsertShiftsTheLaterPositions)
 
 TEST_F(ModelStructureTest, EmptyModel)
 {
-    EXPECT_EQ(maxCentrePosition(7), 0);
-    insertCentre(7, 0, 3);
+    EXPECT_EQ(maxCentrePosition(*db(), 7), 0);
+    insertCentre(*db(), 7, 0, 3);
     EXPECT_EQ(centres(7), QList<int>{3});
-    EXPECT_EQ(cellCount(7, 3), 0);
+    EXPECT_EQ(cellCount(*db(), 7, 3), 0);
 }
 
 TEST_F(ModelStructureTest, MovesSwapWithTheNeighbourOnly)
@@ -130,7 +125,7 @@ TEST_F(ModelStructureTest, MovesSwapWithTheNeighbourOnly)
         freshDatabase();
         build(1, 3, 3);
         build(2, 3, 3);
-        EXPECT_EQ(moveItem(1, c.w, c.q, c.direction), c.moved);
+        EXPECT_EQ(moveItem(*db(), 1, c.w, c.q, c.direction), c.moved);
         EXPECT_EQ(centres(1), c.centresAfter);
         EXPECT_EQ(cells(1, 2), c.cellsOfCentre2After);
         for (int wc = 1; wc <= 3; ++wc)
@@ -146,20 +141,18 @@ TEST_F(ModelStructureTest, DeletesCloseTheGapInTheirModelOnly)
     build(1, 3, 3);
     build(2, 3, 3);
     {
-        Sql::Connection db;
-        db.exec("INSERT INTO CalcVariable (CalcVarVarID, CalcVarModel, CalcVarWC, CalcVarCE) VALUES (9, 1, 2, -1)", {});
+        db()->exec("INSERT INTO CalcVariable (CalcVarVarID, CalcVarModel, CalcVarWC, CalcVarCE) VALUES (9, 1, 2, -1)", {});
     }
-    deleteCentre(1, 2, 2);
+    deleteCentre(*db(), 1, 2, 2);
     EXPECT_EQ(centres(1), (QList<int>{1, 3}));
-    EXPECT_EQ(cellCount(1, 2), 0);
+    EXPECT_EQ(cellCount(*db(), 1, 2), 0);
     EXPECT_EQ(cells(2, 2), (QList<int>{1, 2, 3}));
-    Sql::Connection db;
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CalcVariable").toInt(), 1); // named sums stay
+    EXPECT_EQ(db()->scalar("SELECT COUNT(*) FROM CalcVariable").toInt(), 1); // named sums stay
 
-    deleteCell(1, 3, 2);
+    deleteCell(*db(), 1, 3, 2);
     EXPECT_EQ(cells(1, 3), (QList<int>{1, 3}));
-    deleteCell(1, 3, 1);
-    deleteCell(1, 3, 1);
+    deleteCell(*db(), 1, 3, 1);
+    deleteCell(*db(), 1, 3, 1);
     EXPECT_EQ(cells(1, 3), QList<int>{});
     EXPECT_EQ(centres(1), (QList<int>{1, 3})); // a centre without cells stays
 }
@@ -176,23 +169,23 @@ TEST_F(ModelStructureTest, AFailedOperationChangesNothing)
         {"centre move failing at its last statement",
          "CREATE TRIGGER t BEFORE UPDATE ON QuoteModelSetup WHEN OLD.ModelSWCOrder=0 "
          "BEGIN SELECT RAISE(ABORT, 'refused'); END",
-         [] { moveItem(1, 2, 0, -1); }},
+         [this] { moveItem(*db(), 1, 2, 0, -1); }},
         {"cell move failing at its last statement",
          "CREATE TRIGGER t BEFORE UPDATE ON ModelWC WHEN OLD.ModelWCOrder=0 "
          "BEGIN SELECT RAISE(ABORT, 'refused'); END",
-         [] { moveItem(1, 2, 2, 1); }},
+         [this] { moveItem(*db(), 1, 2, 2, 1); }},
         {"centre insert failing after the shift",
          "CREATE TRIGGER t BEFORE INSERT ON QuoteModelSetup BEGIN SELECT RAISE(ABORT, 'refused'); END",
-         [] { insertCentre(1, 1, 5); }},
+         [this] { insertCentre(*db(), 1, 1, 5); }},
         {"cell insert failing after the shift",
          "CREATE TRIGGER t BEFORE INSERT ON ModelWC BEGIN SELECT RAISE(ABORT, 'refused'); END",
-         [] { insertCell(1, 2, 1, 4); }},
+         [this] { insertCell(*db(), 1, 2, 1, 4); }},
         {"centre delete failing at closing the gap",
          "CREATE TRIGGER t BEFORE UPDATE ON QuoteModelSetup BEGIN SELECT RAISE(ABORT, 'refused'); END",
-         [] { deleteCentre(1, 2, 2); }},
+         [this] { deleteCentre(*db(), 1, 2, 2); }},
         {"cell delete failing at closing the gap",
          "CREATE TRIGGER t BEFORE UPDATE ON ModelWC BEGIN SELECT RAISE(ABORT, 'refused'); END",
-         [] { deleteCell(1, 2, 1); }},
+         [this] { deleteCell(*db(), 1, 2, 1); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,7 +21,7 @@ protected:
 TEST_F(NamedRowsTest, NameTestIsExactAndCanSkipOneRow)
 {
     const NamedRows::Table &t = WorkCenters::table();
-    const qint64 a = NamedRows::insert(t, QStringLiteral("Säge 'A'"), QString());
+    const qint64 a = NamedRows::insert(*db(), t, QStringLiteral("Säge 'A'"), QString());
     struct Case
     {
         QString name;
@@ -35,15 +35,15 @@ TEST_F(NamedRowsTest, NameTestIsExactAndCanSkipOneRow)
         {QStringLiteral("Säge 'A'"), a, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(NamedRows::nameExists(t, c.name, c.except), c.exists) << c.name.toStdString();
+        EXPECT_EQ(NamedRows::nameExists(*db(), t, c.name, c.except), c.exists) << c.name.toStdString();
 }
 
 TEST_F(NamedRowsTest, ChangingAVanishedRowIsAnError)
 {
-    EXPECT_THROW(NamedRows::update(Packages::table(), 42, QStringLiteral("x"), QString()), Sql::Error);
-    EXPECT_THROW(Variables::update(42, QStringLiteral("x"), QString(), 1), Sql::Error);
-    EXPECT_THROW(QuoteModels::update(42, QStringLiteral("x"), QString(), QStringLiteral("EUR")), Sql::Error);
-    NamedRows::remove(Packages::table(), 42); // deleting what is gone is no error
+    EXPECT_THROW(NamedRows::update(*db(), Packages::table(), 42, QStringLiteral("x"), QString()), Failure);
+    EXPECT_THROW(Variables::update(*db(), 42, QStringLiteral("x"), QString(), 1), Failure);
+    EXPECT_THROW(QuoteModels::update(*db(), 42, QStringLiteral("x"), QString(), QStringLiteral("EUR")), Failure);
+    NamedRows::remove(*db(), Packages::table(), 42); // deleting what is gone is no error
 }
 
 } // namespace

@@ -18,14 +18,13 @@ protected:
     }
     int count(const char *sql)
     {
-        Sql::Connection db;
-        return db.scalar(sql).toInt();
+        return db()->scalar(sql).toInt();
     }
     QStringList usableNames(qint32 model, qint32 wc, qint32 ce)
     {
-        const CellFormula::Orders o = CellFormula::orders(model, wc, ce);
+        const CellFormula::Orders o = CellFormula::orders(*db(), model, wc, ce);
         QStringList out;
-        for (const NamedSums::Usable &u : NamedSums::usable(model, o.wcOrder, o.ceOrder))
+        for (const NamedSums::Usable &u : NamedSums::usable(*db(), model, o.wcOrder, o.ceOrder))
             out << u.name;
         return out;
     }
@@ -35,57 +34,56 @@ protected:
 
 TEST_F(NamedSumsTest, CreateRenameAndDeleteTheSumOfAPlace)
 {
-    NamedSums::save(-1, "Mill total", "all of the mill", 1, 4, WholeCentre);
-    NamedSums::save(-1, "it's labour", "quote ' inside", 1, 4, 2);
-    NamedSums::Sum centre = NamedSums::load(1, 4, WholeCentre);
-    NamedSums::Sum cell = NamedSums::load(1, 4, 2);
+    NamedSums::save(*db(), -1, "Mill total", "all of the mill", 1, 4, WholeCentre);
+    NamedSums::save(*db(), -1, "it's labour", "quote ' inside", 1, 4, 2);
+    NamedSums::Sum centre = NamedSums::load(*db(), 1, 4, WholeCentre);
+    NamedSums::Sum cell = NamedSums::load(*db(), 1, 4, 2);
     EXPECT_EQ(centre.name, "Mill total");
     EXPECT_EQ(cell.name, "it's labour");
     EXPECT_EQ(cell.description, "quote ' inside");
     EXPECT_NE(centre.id, cell.id);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 2);
-    EXPECT_EQ(NamedSums::load(2, 4, WholeCentre).id, -1); // another model has none
+    EXPECT_EQ(NamedSums::load(*db(), 2, 4, WholeCentre).id, -1); // another model has none
 
-    NamedSums::save(centre.id, "Mill", "renamed", 1, 4, WholeCentre);
-    EXPECT_EQ(NamedSums::load(1, 4, WholeCentre).name, "Mill");
-    EXPECT_EQ(NamedSums::load(1, 4, WholeCentre).description, "renamed");
+    NamedSums::save(*db(), centre.id, "Mill", "renamed", 1, 4, WholeCentre);
+    EXPECT_EQ(NamedSums::load(*db(), 1, 4, WholeCentre).name, "Mill");
+    EXPECT_EQ(NamedSums::load(*db(), 1, 4, WholeCentre).description, "renamed");
 
-    NamedSums::save(centre.id, "", "ignored", 1, 4, WholeCentre);
-    EXPECT_EQ(NamedSums::load(1, 4, WholeCentre).id, -1);
+    NamedSums::save(*db(), centre.id, "", "ignored", 1, 4, WholeCentre);
+    EXPECT_EQ(NamedSums::load(*db(), 1, 4, WholeCentre).id, -1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CalcVariable"), 1);
 
-    NamedSums::save(-1, "", "nothing", 1, 4, 3); // no name, no sum: nothing written
+    NamedSums::save(*db(), -1, "", "nothing", 1, 4, 3); // no name, no sum: nothing written
     EXPECT_EQ(count("SELECT COUNT(*) FROM CalcVariable"), 1);
 }
 
 TEST_F(NamedSumsTest, ASumSharedWithACopiedModelSurvivesItsRemovalFromOneModel)
 {
-    NamedSums::save(-1, "Shared", "", 1, 4, 2);
-    const qint32 id = NamedSums::load(1, 4, 2).id;
+    NamedSums::save(*db(), -1, "Shared", "", 1, 4, 2);
+    const qint32 id = NamedSums::load(*db(), 1, 4, 2).id;
     {
-        Sql::Connection db; // what a model copy writes: a link of its own to the same variable
-        db.exec("INSERT INTO CalcVariable (CalcVarVarID, CalcVarModel, CalcVarWC, CalcVarCE) "
-                "VALUES (:id, 2, 4, 2)", {{"id", id}});
+        // what a model copy writes: a link of its own to the same variable
+        db()->exec("INSERT INTO CalcVariable (CalcVarVarID, CalcVarModel, CalcVarWC, CalcVarCE) "
+                   "VALUES (:id, 2, 4, 2)", {{"id", id}});
     }
-    NamedSums::save(id, "Shared renamed", "both", 2, 4, 2);
-    EXPECT_EQ(NamedSums::load(1, 4, 2).name, "Shared renamed"); // renames stay shared
+    NamedSums::save(*db(), id, "Shared renamed", "both", 2, 4, 2);
+    EXPECT_EQ(NamedSums::load(*db(), 1, 4, 2).name, "Shared renamed"); // renames stay shared
 
-    NamedSums::save(id, "", "", 2, 4, 2);
-    EXPECT_EQ(NamedSums::load(2, 4, 2).id, -1);
-    EXPECT_EQ(NamedSums::load(1, 4, 2).id, id);
-    EXPECT_EQ(NamedSums::load(1, 4, 2).name, "Shared renamed");
+    NamedSums::save(*db(), id, "", "", 2, 4, 2);
+    EXPECT_EQ(NamedSums::load(*db(), 2, 4, 2).id, -1);
+    EXPECT_EQ(NamedSums::load(*db(), 1, 4, 2).id, id);
+    EXPECT_EQ(NamedSums::load(*db(), 1, 4, 2).name, "Shared renamed");
 
-    NamedSums::save(id, "", "", 1, 4, 2); // the last link takes the variable with it
+    NamedSums::save(*db(), id, "", "", 1, 4, 2); // the last link takes the variable with it
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CalcVariable"), 0);
 }
 
 TEST_F(NamedSumsTest, AFailedSaveWritesNothing)
 {
-    Sql::Connection db;
-    db.exec("CREATE TRIGGER refuse BEFORE INSERT ON CalcVariable BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    EXPECT_THROW(NamedSums::save(-1, "Orphan", "", 1, 4, 2), Sql::Error);
+    db()->exec("CREATE TRIGGER refuse BEFORE INSERT ON CalcVariable BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(NamedSums::save(*db(), -1, "Orphan", "", 1, 4, 2), Sql::Error);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables"), 0);
 }
 
@@ -94,29 +92,29 @@ TEST_F(NamedSumsTest, UsableSumsFollowTheCellsOwnModel)
     // Model 1: centre 10 with elements 1, 2, 3, then centre 20 with elements 1, 2.
     // Model 2 (a copy): centre 20 first, then centre 10 with elements 3, 2, 1.
     using namespace ModelStructure;
-    insertCentre(1, 0, 10);
-    insertCentre(1, 1, 20);
+    insertCentre(*db(), 1, 0, 10);
+    insertCentre(*db(), 1, 1, 20);
     for (int e = 1; e <= 3; ++e)
-        insertCell(1, 10, e - 1, e);
+        insertCell(*db(), 1, 10, e - 1, e);
     for (int e = 1; e <= 2; ++e)
-        insertCell(1, 20, e - 1, e);
-    insertCentre(2, 0, 20);
-    insertCentre(2, 1, 10);
+        insertCell(*db(), 1, 20, e - 1, e);
+    insertCentre(*db(), 2, 0, 20);
+    insertCentre(*db(), 2, 1, 10);
     for (int e : {3, 2, 1})
-        insertCell(2, 10, cellCount(2, 10), e);
+        insertCell(*db(), 2, 10, cellCount(*db(), 2, 10), e);
     for (int e = 1; e <= 2; ++e)
-        insertCell(2, 20, e - 1, e);
+        insertCell(*db(), 2, 20, e - 1, e);
 
-    NamedSums::save(-1, "A", "", 1, 10, WholeCentre);
-    NamedSums::save(-1, "A1", "", 1, 10, 1);
-    NamedSums::save(-1, "A2", "", 1, 10, 2);
-    NamedSums::save(-1, "A3", "", 1, 10, 3);
-    NamedSums::save(-1, "B", "", 1, 20, WholeCentre);
-    NamedSums::save(-1, "B1", "", 1, 20, 1);
+    NamedSums::save(*db(), -1, "A", "", 1, 10, WholeCentre);
+    NamedSums::save(*db(), -1, "A1", "", 1, 10, 1);
+    NamedSums::save(*db(), -1, "A2", "", 1, 10, 2);
+    NamedSums::save(*db(), -1, "A3", "", 1, 10, 3);
+    NamedSums::save(*db(), -1, "B", "", 1, 20, WholeCentre);
+    NamedSums::save(*db(), -1, "B1", "", 1, 20, 1);
     {
-        Sql::Connection db; // model 2 shares every sum, as a copy does
-        db.exec("INSERT INTO CalcVariable (CalcVarVarID, CalcVarModel, CalcVarWC, CalcVarCE) "
-                "SELECT CalcVarVarID, 2, CalcVarWC, CalcVarCE FROM CalcVariable WHERE CalcVarModel=1", {});
+        // model 2 shares every sum, as a copy does
+        db()->exec("INSERT INTO CalcVariable (CalcVarVarID, CalcVarModel, CalcVarWC, CalcVarCE) "
+                   "SELECT CalcVarVarID, 2, CalcVarWC, CalcVarCE FROM CalcVariable WHERE CalcVarModel=1", {});
     }
 
     struct Case
@@ -141,17 +139,17 @@ TEST_F(NamedSumsTest, UsableSumsFollowTheCellsOwnModel)
 
 TEST_F(NamedSumsTest, CellFormulaRoundTrip)
 {
-    ModelStructure::insertCentre(1, 0, 10);
-    ModelStructure::insertCell(1, 10, 0, 5);
-    auto cell = CellFormula::load(1, 10, 5);
+    ModelStructure::insertCentre(*db(), 1, 0, 10);
+    ModelStructure::insertCell(*db(), 1, 10, 0, 5);
+    auto cell = CellFormula::load(*db(), 1, 10, 5);
     ASSERT_TRUE(cell);
     EXPECT_TRUE(cell->formula.isEmpty());
     EXPECT_TRUE(cell->isAdder);
-    CellFormula::save(1, 10, 5, "[Labour]*2", false);
-    cell = CellFormula::load(1, 10, 5);
+    CellFormula::save(*db(), 1, 10, 5, "[Labour]*2", false);
+    cell = CellFormula::load(*db(), 1, 10, 5);
     EXPECT_EQ(cell->formula, "[Labour]*2");
     EXPECT_FALSE(cell->isAdder);
-    EXPECT_FALSE(CellFormula::load(1, 10, 6));
-    EXPECT_EQ(CellFormula::orders(1, 10, 5).ceOrder, 1);
-    EXPECT_EQ(CellFormula::orders(1, 10, 6).wcOrder, 0);
+    EXPECT_FALSE(CellFormula::load(*db(), 1, 10, 6));
+    EXPECT_EQ(CellFormula::orders(*db(), 1, 10, 5).ceOrder, 1);
+    EXPECT_EQ(CellFormula::orders(*db(), 1, 10, 6).wcOrder, 0);
 }

@@ -18,18 +18,12 @@ protected:
     {
         TempEnvTest::SetUp();
         makeDatabase();
-        db = std::make_unique<Sql::Connection>();
-    }
-    void TearDown() override
-    {
-        db.reset();
-        TempEnvTest::TearDown();
     }
 
     qint32 insert(const QString &sql, const QVariantMap &params)
     {
-        db->exec(sql, params);
-        return qint32(db->lastInsertId());
+        db()->exec(sql, params);
+        return qint32(db()->lastInsertId());
     }
     qint32 centre(const QString &name)
     {
@@ -82,7 +76,7 @@ protected:
     QStringList lines(qint32 setup)
     {
         QStringList out;
-        for (const QVariantList &r : db->rows(
+        for (const QVariantList &r : db()->rows(
                  QStringLiteral("SELECT QuoteWCID, QuoteCEID, QuoteVariable, QuoteVariableName, "
                                 "QuoteVarType, QuoteAdder FROM Quote WHERE QuoteSetupID=:s "
                                 "ORDER BY QuoteOrder"),
@@ -97,21 +91,22 @@ protected:
     QStringList orders(qint32 setup)
     {
         QStringList out;
-        for (const QVariantList &r : db->rows(QStringLiteral("SELECT QuoteOrder FROM Quote WHERE "
+        for (const QVariantList &r : db()->rows(QStringLiteral("SELECT QuoteOrder FROM Quote WHERE "
                                                              "QuoteSetupID=:s ORDER BY QuoteOrder"),
                                               {{"s", setup}}))
             out << r.at(0).toString();
         return out;
     }
     // Every column of every line, for comparing a whole table before and after.
-    QVector<QVariantList> table()
+    QVector<QVariantList> table() { return table(*db()); }
+    static QVector<QVariantList> table(Sql::Connection &c)
     {
-        return db->rows(QStringLiteral("SELECT * FROM Quote ORDER BY QuoteID"));
+        return c.rows(QStringLiteral("SELECT * FROM Quote ORDER BY QuoteID"));
     }
     // SQLite's file change counter: one step per committed write transaction.
     quint32 commits()
     {
-        QFile f(Glob.DataBaseDir);
+        QFile f(db()->fileName());
         if (!f.open(QIODevice::ReadOnly))
             return 0;
         const QByteArray h = f.read(28);
@@ -125,8 +120,6 @@ protected:
             f << v.toString();
         return f.join(QLatin1Char(' '));
     }
-
-    std::unique_ptr<Sql::Connection> db;
 };
 
 // Centres A (cells a1, a2) and B (cell b1): rate x, manual y, sum S, missing z; a2 carries the
@@ -180,13 +173,13 @@ TEST_F(QuoteCreatorSample, LinesInModelOrder)
 {
     const qint32 h = header(sm.m);
     const quint32 before = commits();
-    TQuoteCreator qc;
+    TQuoteCreator qc(*db());
     qc.Init(sm.m);
     ASSERT_TRUE(qc.SaveQuoteVariables(h, sm.m));
     EXPECT_EQ(commits(), before + 1);
     EXPECT_EQ(lines(h), expectedLines());
     EXPECT_EQ(orders(h), QString("1 2 3 4 5 6 7 8 9 10").split(' '));
-    EXPECT_EQ(db->scalar("SELECT count(*) FROM Quote WHERE QuoteVariableValue IS NOT NULL OR "
+    EXPECT_EQ(db()->scalar("SELECT count(*) FROM Quote WHERE QuoteVariableValue IS NOT NULL OR "
                          "QuoteOk<>0 OR QuoteLine IS NOT NULL"),
               QVariant(qint64(0)));
     // The generation leaves the same variable list as reading it on its own.
@@ -211,7 +204,7 @@ TEST_F(QuoteCreatorTest, CellWithTwoSumsGetsItsLinesOnce)
     sum(s1, m, A, c);
     sum(s2, m, A, c);
     const qint32 h = header(m);
-    TQuoteCreator qc;
+    TQuoteCreator qc(*db());
     qc.Init(m);
     ASSERT_TRUE(qc.SaveQuoteVariables(h, m));
     const QStringList got = lines(h);
@@ -225,7 +218,7 @@ TEST_F(QuoteCreatorTest, CellWithTwoSumsGetsItsLinesOnce)
 
 TEST_F(QuoteCreatorSample, CheckAndVariableList)
 {
-    TQuoteCreator qc;
+    TQuoteCreator qc(*db());
     qc.Init(sm.m);
     EXPECT_TRUE(qc.checkQuoteModel());
     ASSERT_EQ(qc.ErrorList.size(), 3);
@@ -257,10 +250,10 @@ TEST_F(QuoteCreatorSample, CheckAndVariableList)
 TEST_F(QuoteCreatorSample, RegenerationKeepsTypedValuesAndResetsTotals)
 {
     const qint32 h = header(sm.m);
-    TQuoteCreator qc;
+    TQuoteCreator qc(*db());
     qc.Init(sm.m);
     ASSERT_TRUE(qc.SaveQuoteVariables(h, sm.m));
-    db->exec("UPDATE Quote SET QuoteVariableValue=QuoteID*1.5, QuoteOk=1");
+    db()->exec("UPDATE Quote SET QuoteVariableValue=QuoteID*1.5, QuoteOk=1");
     const auto before = table();
 
     // Unchanged model: the same lines, input and result values kept, totals and price reset.
@@ -283,7 +276,7 @@ TEST_F(QuoteCreatorSample, RegenerationKeepsTypedValuesAndResetsTotals)
     }
 
     // Cell a1 removed, b1 given a named sum, a new cell a3 in A using x and y.
-    db->exec("DELETE FROM ModelWC WHERE ModelWCID=:id", {{"id", sm.cellA1}});
+    db()->exec("DELETE FROM ModelWC WHERE ModelWCID=:id", {{"id", sm.cellA1}});
     const qint32 bcost = variable("BCost", 2);
     sum(bcost, sm.m, sm.B, sm.b1);
     const qint32 a3 = costElement("a3");
@@ -299,29 +292,29 @@ TEST_F(QuoteCreatorSample, RegenerationKeepsTypedValuesAndResetsTotals)
     EXPECT_EQ(orders(h), QString("1 2 3 4 5 6 7 8 9 10").split(' '));
     // Lines attached elsewhere now (y moved from a1 to a2) and new keys start empty; z, Cost2
     // and B's x keep their values; nothing of a1 is left.
-    const auto values = db->rows("SELECT QuoteVariableName, QuoteVariableValue IS NULL FROM Quote "
+    const auto values = db()->rows("SELECT QuoteVariableName, QuoteVariableValue IS NULL FROM Quote "
                                  "ORDER BY QuoteOrder");
     QStringList empty;
     for (const QVariantList &r : values)
         if (r[1].toInt())
             empty << r[0].toString();
     EXPECT_EQ(empty, QStringList({"y", "x", "a3", "A Total", "BCost", "BSum", "Price"}));
-    EXPECT_EQ(db->scalar("SELECT count(*) FROM Quote WHERE QuoteCEID=:ce", {{"ce", sm.a1}}),
+    EXPECT_EQ(db()->scalar("SELECT count(*) FROM Quote WHERE QuoteCEID=:ce", {{"ce", sm.a1}}),
               QVariant(qint64(0)));
 }
 
 TEST_F(QuoteCreatorSample, FailedWriteLeavesThePreviousLines)
 {
     const qint32 h = header(sm.m);
-    TQuoteCreator qc;
+    TQuoteCreator qc(*db());
     qc.Init(sm.m);
     ASSERT_TRUE(qc.SaveQuoteVariables(h, sm.m));
-    db->exec("UPDATE Quote SET QuoteVariableValue=QuoteID, QuoteOk=1");
-    db->exec("CREATE TRIGGER boom BEFORE INSERT ON Quote WHEN NEW.QuoteVariableName='a3' "
+    db()->exec("UPDATE Quote SET QuoteVariableValue=QuoteID, QuoteOk=1");
+    db()->exec("CREATE TRIGGER boom BEFORE INSERT ON Quote WHEN NEW.QuoteVariableName='a3' "
              "BEGIN SELECT RAISE(ABORT, 'disk on fire'); END");
     const auto before = table();
     // A model change that updates, inserts and deletes; the insert of a3 fails mid-way.
-    db->exec("DELETE FROM ModelWC WHERE ModelWCID=:id", {{"id", sm.cellA1}});
+    db()->exec("DELETE FROM ModelWC WHERE ModelWCID=:id", {{"id", sm.cellA1}});
     cell(sm.m, sm.A, costElement("a3"), 3, "[w]", true);
     const quint32 c0 = commits();
     try {
@@ -333,13 +326,13 @@ TEST_F(QuoteCreatorSample, FailedWriteLeavesThePreviousLines)
     EXPECT_EQ(table(), before);
     EXPECT_EQ(commits(), c0);
     // The connection was released: a later generation on the repaired database works.
-    db->exec("DROP TRIGGER boom");
+    db()->exec("DROP TRIGGER boom");
     EXPECT_TRUE(qc.SaveQuoteVariables(h, sm.m));
 }
 
 TEST_F(QuoteCreatorSample, NoHeaderOrNoCellWritesNothing)
 {
-    TQuoteCreator qc;
+    TQuoteCreator qc(*db());
     qc.Init(sm.m);
     EXPECT_FALSE(qc.SaveQuoteVariables(-1, sm.m));
     const qint32 empty = model();
@@ -350,7 +343,7 @@ TEST_F(QuoteCreatorSample, NoHeaderOrNoCellWritesNothing)
     qc.Init(empty);
     EXPECT_FALSE(qc.SaveQuoteVariables(h, empty));
     EXPECT_EQ(table(), before);
-    EXPECT_EQ(db->scalar("SELECT count(*) FROM Quote WHERE QuoteSetupID=-1"), QVariant(qint64(0)));
+    EXPECT_EQ(db()->scalar("SELECT count(*) FROM Quote WHERE QuoteSetupID=-1"), QVariant(qint64(0)));
 }
 
 TEST_F(QuoteCreatorTest, IncompleteModels)
@@ -381,7 +374,7 @@ TEST_F(QuoteCreatorTest, IncompleteModels)
             cell(m, A, d, 2, k.formulaD);
         if (k.withB)
             addCentre(m, B, 2);
-        TQuoteCreator qc;
+        TQuoteCreator qc(*db());
         qc.Init(m);
         EXPECT_EQ(qc.checkQuoteModel(), k.complete);
         QStringList got;
@@ -396,7 +389,7 @@ TEST_F(QuoteCreatorTest, IncompleteModels)
         }
         EXPECT_EQ(got.join(' '), QString(k.errors));
     }
-    TQuoteCreator none;
+    TQuoteCreator none(*db());
     none.Init(12345);
     EXPECT_FALSE(none.checkQuoteModel());
     EXPECT_TRUE(none.ErrorList.isEmpty());
@@ -410,16 +403,16 @@ TEST_F(QuoteCreatorTest, SharedKeysClaimOnlyTheFirstLine)
     addCentre(m, A, 1);
     cell(m, A, c, 1, "[m1]+[m2]");
     const qint32 h = header(m);
-    TQuoteCreator qc;
+    TQuoteCreator qc(*db());
     qc.Init(m);
     ASSERT_TRUE(qc.SaveQuoteVariables(h, m));
-    db->exec("UPDATE Quote SET QuoteVariableValue=QuoteID");
-    const auto firstIds = db->rows("SELECT QuoteID FROM Quote ORDER BY QuoteOrder");
+    db()->exec("UPDATE Quote SET QuoteVariableValue=QuoteID");
+    const auto firstIds = db()->rows("SELECT QuoteID FROM Quote ORDER BY QuoteOrder");
     ASSERT_TRUE(qc.SaveQuoteVariables(h, m));
     EXPECT_EQ(lines(h), QStringList({line({A, c, -1, "m1", -1, 0}), line({A, c, -1, "m2", -1, 0}),
                                      line({A, c, -1, "c", 3, 1}), line({A, -1, -1, "A Total", 4, 0}),
                                      line({-1, -1, -1, "Price", 5, 0})}));
-    const auto rows = db->rows("SELECT QuoteID, QuoteVariableValue FROM Quote ORDER BY QuoteOrder");
+    const auto rows = db()->rows("SELECT QuoteID, QuoteVariableValue FROM Quote ORDER BY QuoteOrder");
     EXPECT_EQ(rows[0][0], firstIds[0][0]); // m1 kept its line and value
     EXPECT_EQ(rows[0][1], firstIds[0][0]);
     EXPECT_NE(rows[1][0], firstIds[1][0]); // m2 and the result line are new
@@ -427,7 +420,7 @@ TEST_F(QuoteCreatorTest, SharedKeysClaimOnlyTheFirstLine)
     EXPECT_NE(rows[2][0], firstIds[2][0]);
     EXPECT_EQ(rows[3][0], firstIds[3][0]); // total and price matched by their own keys
     EXPECT_EQ(rows[4][0], firstIds[4][0]);
-    EXPECT_EQ(db->scalar("SELECT count(*) FROM Quote"), QVariant(qint64(5)));
+    EXPECT_EQ(db()->scalar("SELECT count(*) FROM Quote"), QVariant(qint64(5)));
 }
 
 TEST_F(QuoteCreatorTest, HeaderWithoutLinesAndStrayLines)
@@ -437,16 +430,16 @@ TEST_F(QuoteCreatorTest, HeaderWithoutLinesAndStrayLines)
     cell(m, A, c, 1, "2");
     const qint32 h = header(m), other = header(m);
     // A line with NULL keys and another header's line: the first goes, the second stays.
-    db->exec("INSERT INTO Quote (QuoteSetupID, QuoteVariableName) VALUES (:h, 'stray')", {{"h", h}});
-    db->exec("INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, "
+    db()->exec("INSERT INTO Quote (QuoteSetupID, QuoteVariableName) VALUES (:h, 'stray')", {{"h", h}});
+    db()->exec("INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, "
              "QuoteVariableName, QuoteVariableValue) VALUES (:o, :a, :c, -1, 'c', 7)",
              {{"o", other}, {"a", A}, {"c", c}});
-    TQuoteCreator qc;
+    TQuoteCreator qc(*db());
     qc.Init(m);
     ASSERT_TRUE(qc.SaveQuoteVariables(h, m));
     EXPECT_EQ(lines(h), QStringList({line({A, c, -1, "c", 3, 1}), line({A, -1, -1, "A Total", 4, 0}),
                                      line({-1, -1, -1, "Price", 5, 0})}));
-    EXPECT_EQ(db->scalar("SELECT QuoteVariableValue FROM Quote WHERE QuoteSetupID=:o",
+    EXPECT_EQ(db()->scalar("SELECT QuoteVariableValue FROM Quote WHERE QuoteSetupID=:o",
                          {{"o", other}}),
               QVariant(7.0));
     EXPECT_TRUE(qc.ExistingQuoteIDs.size() == 1); // the stray line, deleted
@@ -460,20 +453,21 @@ namespace {
 class LiteralGenerator
 {
 public:
-    explicit LiteralGenerator(qint32 model)
-        : m_model(model)
+    LiteralGenerator(const QString &file, qint32 model)
+        : m_file(file)
+        , m_model(model)
     {
     }
 
     void run(qint32 setup)
     {
         getVariableList();
-        Sql::Connection reader;
+        Sql::Connection db(m_file);
+        Sql::Connection reader(m_file);
         m_existing.clear();
         for (const QVariantList &r : reader.rows(
                  QStringLiteral("SELECT QuoteID FROM Quote WHERE QuoteSetupID=:s"), {{"s", setup}}))
             m_existing << r[0].toInt();
-        Sql::Connection db;
         Sql::Statement gen = db.prepare(QStringLiteral(
             "SELECT ModelWCModelID, ModelWCWCID, ModelWCCostElement, ModelWCisAdder, "
             "ModelWCFormula, WC_Name, CostElementName, CEVars.VariableName as CEVariableName, "
@@ -574,14 +568,14 @@ public:
                 cellKey = -1;
             } else {
                 cellName = row[7].toString();
-                cellKey = TFormulaDecode::GetVarInfo(cellName).VariableID;
+                cellKey = TFormulaDecode::GetVarInfo(cellName, reader).VariableID;
             }
             if (row[8].isNull()) {
                 wcName = row[5].toString();
                 wcKey = -1;
             } else {
                 wcName = row[8].toString();
-                wcKey = TFormulaDecode::GetVarInfo(wcName).VariableID;
+                wcKey = TFormulaDecode::GetVarInfo(wcName, reader).VariableID;
             }
             if (r + 1 == rows.size()) {
                 result();
@@ -612,7 +606,7 @@ public:
     void getVariableList()
     {
         m_varList.clear();
-        Sql::Connection reader;
+        Sql::Connection reader(m_file);
         for (const QVariantList &r : reader.rows(QString(
                  "SELECT * FROM QuoteModelSetup LEFT JOIN ModelWC ON ModelSWCID=ModelWCWCID AND "
                  "ModelWCModelID=ModelSModelID LEFT JOIN WC ON ModelSWCID=WC_ID LEFT JOIN "
@@ -630,7 +624,7 @@ public:
                         return v.WCID == wc && v.Token == token;
                     }))
                     continue;
-                const TVarInfo info = TFormulaDecode::GetVarInfo(token);
+                const TVarInfo info = TFormulaDecode::GetVarInfo(token, reader);
                 m_varList.append({info.VariableID, info.VariableType, token, r[5].toInt(), wc,
                                   r[7].toInt()});
             }
@@ -640,7 +634,7 @@ public:
 private:
     qint32 isLineExists(qint32 setup, qint32 wc, qint32 ce, qint32 var)
     {
-        Sql::Connection reader;
+        Sql::Connection reader(m_file);
         const QVector<QVariantList> found = reader.rows(
             "SELECT QuoteID FROM Quote WHERE QuoteSetupID=" + QString::number(setup)
             + " AND QuoteWCID=" + QString::number(wc) + " AND QuoteCEID=" + QString::number(ce)
@@ -654,6 +648,7 @@ private:
         return found[0][0].toInt();
     }
 
+    QString m_file;
     qint32 m_model;
     QList<qint32> m_existing;
     QVector<TVariables> m_varList;
@@ -713,50 +708,46 @@ TEST_F(QuoteCreatorTest, AgreesWithTheLineByLineReadingOnRandomModels)
         const qint32 h = header(m);
         for (int regen = 0; regen < 4; ++regen) {
             SCOPED_TRACE(regen);
-            db.reset();
-            const QString mine = Glob.DataBaseDir, theirs = path("literal.db");
+            const QString mine = db()->fileName(), theirs = path("literal.db");
             QFile::remove(theirs);
             ASSERT_TRUE(QFile::copy(mine, theirs));
-            TQuoteCreator qc;
+            TQuoteCreator qc(*db());
             qc.Init(m);
             const bool wrote = qc.SaveQuoteVariables(h, m);
-            Glob.DataBaseDir = theirs;
-            LiteralGenerator(m).run(h);
-            db = std::make_unique<Sql::Connection>();
-            const auto expected = table();
-            db = std::make_unique<Sql::Connection>(mine);
-            Glob.DataBaseDir = mine;
+            LiteralGenerator(theirs, m).run(h);
+            Sql::Connection literal(theirs);
+            const auto expected = table(literal);
             ASSERT_EQ(table(), expected);
             EXPECT_EQ(wrote, !cells.isEmpty());
             // Between generations: typed values, lost and doubled lines, model edits.
-            db->exec("UPDATE Quote SET QuoteVariableValue=QuoteID+0.5, QuoteOk=1 WHERE "
+            db()->exec("UPDATE Quote SET QuoteVariableValue=QuoteID+0.5, QuoteOk=1 WHERE "
                      "QuoteID % 3 = 0");
-            const auto ids = db->rows("SELECT QuoteID FROM Quote WHERE QuoteSetupID=:h", {{"h", h}});
+            const auto ids = db()->rows("SELECT QuoteID FROM Quote WHERE QuoteSetupID=:h", {{"h", h}});
             if (chance(40) && !ids.isEmpty())
-                db->exec("DELETE FROM Quote WHERE QuoteID=:id", {{"id", pick(ids)[0]}});
+                db()->exec("DELETE FROM Quote WHERE QuoteID=:id", {{"id", pick(ids)[0]}});
             if (chance(40) && !ids.isEmpty())
-                db->exec("INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, "
+                db()->exec("INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, "
                          "QuoteVariableName, QuoteVariableValue, QuoteVarType) SELECT "
                          "QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, 'copy', 9, "
                          "QuoteVarType FROM Quote WHERE QuoteID=:id",
                          {{"id", pick(ids)[0]}});
             if (chance(40) && !cells.isEmpty())
-                db->exec("UPDATE ModelWC SET ModelWCFormula=:f WHERE ModelWCModelID=:m AND "
+                db()->exec("UPDATE ModelWC SET ModelWCFormula=:f WHERE ModelWCModelID=:m AND "
                          "ModelWCWCID=:wc AND ModelWCCostElement=:ce",
                          {{"f", formula()}, {"m", m}, {"wc", cells[0].first},
                           {"ce", cells[0].second}});
             if (chance(30) && !cells.isEmpty()) {
                 const auto gone = cells.takeLast();
-                db->exec("DELETE FROM ModelWC WHERE ModelWCModelID=:m AND ModelWCWCID=:wc AND "
+                db()->exec("DELETE FROM ModelWC WHERE ModelWCModelID=:m AND ModelWCWCID=:wc AND "
                          "ModelWCCostElement=:ce",
                          {{"m", m}, {"wc", gone.first}, {"ce", gone.second}});
             }
-            const auto links = db->rows("SELECT rowid FROM CalcVariable WHERE CalcVarModel=:m",
+            const auto links = db()->rows("SELECT rowid FROM CalcVariable WHERE CalcVarModel=:m",
                                         {{"m", m}});
             if (chance(30) && !links.isEmpty())
-                db->exec("DELETE FROM CalcVariable WHERE rowid=:r", {{"r", pick(links)[0]}});
+                db()->exec("DELETE FROM CalcVariable WHERE rowid=:r", {{"r", pick(links)[0]}});
             if (chance(20))
-                db->exec("UPDATE Variables SET VariableType=1-VariableType WHERE VariableID=:v",
+                db()->exec("UPDATE Variables SET VariableType=1-VariableType WHERE VariableID=:v",
                          {{"v", vars[int(rng() % 4)]}});
         }
     }

@@ -21,30 +21,27 @@ protected:
     }
     qint32 addVariable(const QString &name, int type = 0)
     {
-        Sql::Connection db;
-        db.exec("INSERT INTO Variables (VariableName, VariableDescription, VariableType) "
-                "VALUES (:n, :d, :t)",
-                {{"n", name}, {"d", name + " rate"}, {"t", type}});
-        return qint32(db.lastInsertId());
+        db()->exec("INSERT INTO Variables (VariableName, VariableDescription, VariableType) "
+                   "VALUES (:n, :d, :t)",
+                   {{"n", name}, {"d", name + " rate"}, {"t", type}});
+        return qint32(db()->lastInsertId());
     }
     void addPeriods(qint32 var, const std::vector<Period> &periods)
     {
-        Sql::Connection db;
         for (const Period &p : periods)
-            db.exec("INSERT INTO VariableTable (VariableTableDateFrom, VariableTableDateTo, "
-                    "VariableTableVarID, VariableTableVarValue) VALUES (:f, :t, :v, :x)",
-                    {{"f", p.from}, {"t", p.to ? QVariant(p.to) : QVariant()}, {"v", var}, {"x", p.value}});
+            db()->exec("INSERT INTO VariableTable (VariableTableDateFrom, VariableTableDateTo, "
+                       "VariableTableVarID, VariableTableVarValue) VALUES (:f, :t, :v, :x)",
+                       {{"f", p.from}, {"t", p.to ? QVariant(p.to) : QVariant()}, {"v", var}, {"x", p.value}});
     }
     // "from..to=value" per period in start order; an open end shows as nothing after "..".
     QStringList chain(qint32 var)
     {
-        Sql::Connection db;
         QStringList out;
-        for (const QVariantList &r : db.rows("SELECT VariableTableDateFrom, VariableTableDateTo, "
-                                             "VariableTableVarValue, typeof(VariableTableVarValue) "
-                                             "FROM VariableTable WHERE VariableTableVarID=:v "
-                                             "ORDER BY VariableTableDateFrom",
-                                             {{"v", var}})) {
+        for (const QVariantList &r : db()->rows("SELECT VariableTableDateFrom, VariableTableDateTo, "
+                                                "VariableTableVarValue, typeof(VariableTableVarValue) "
+                                                "FROM VariableTable WHERE VariableTableVarID=:v "
+                                                "ORDER BY VariableTableDateFrom",
+                                                {{"v", var}})) {
             EXPECT_EQ(r[3].toString(), "real"); // stored as an SQL number in every locale
             out << QStringLiteral("%1..%2=%3").arg(r[0].toString(), r[1].toString()).arg(r[2].toDouble());
         }
@@ -52,7 +49,7 @@ protected:
     }
     TRateData entry(qint32 var, const QString &date)
     {
-        for (const TRateData &r : RateTable::readRates(date))
+        for (const TRateData &r : RateTable::readRates(*db(), date))
             if (r.VariableID == var)
                 return r;
         ADD_FAILURE() << "variable not listed";
@@ -70,7 +67,7 @@ TEST_F(RateTableTest, ReadListsRateVariablesByCharacterCodeWithThePeriodValidOnT
     addVariable("sum", 2);
     addPeriods(zeta, {{"2024-01-01", "2024-03-01", 5}, {"2024-03-01", nullptr, 7.25}});
 
-    const QVector<TRateData> onEndDay = RateTable::readRates("2024-03-01");
+    const QVector<TRateData> onEndDay = RateTable::readRates(*db(), "2024-03-01");
     ASSERT_EQ(onEndDay.size(), 2);
     EXPECT_EQ(onEndDay[0].VariableName, "Zeta"); // capitals before small letters
     EXPECT_EQ(onEndDay[0].Value, 7.25);          // the end day belongs to the next period
@@ -128,7 +125,7 @@ TEST_F(RateTableTest, SettingAValueKeepsOneChain)
         const qint32 other = addVariable(QString::fromLatin1(c.what) + " other");
         addPeriods(var, c.before);
         addPeriods(other, {{"2000-01-01", "", 1}});
-        RateTable::setValue(entry(var, c.date), c.date, c.value);
+        RateTable::setValue(*db(), entry(var, c.date), c.date, c.value);
         EXPECT_EQ(chain(var), c.after);
         EXPECT_EQ(chain(other), QStringList{"2000-01-01..=1"});
         EXPECT_EQ(entry(var, c.date).Value, c.value);
@@ -141,12 +138,11 @@ TEST_F(RateTableTest, AFailedSplitLeavesThePeriodWhole)
     addPeriods(var, {{"2024-03-01", "", 10}});
     const TRateData e = entry(var, "2024-06-01");
     {
-        Sql::Connection db;
-        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON VariableTable "
-                "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+        db()->exec("CREATE TRIGGER refuse BEFORE INSERT ON VariableTable "
+                   "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     }
     try {
-        RateTable::setValue(e, "2024-06-01", 12);
+        RateTable::setValue(*db(), e, "2024-06-01", 12);
         FAIL() << "expected an error";
     } catch (const Sql::Error &err) {
         EXPECT_TRUE(err.message().contains("disk is full"));

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <random>
 
-using namespace QuoteFixture;
-
 namespace {
 
 // A quote over two centres:
@@ -48,7 +46,7 @@ struct Painted
     }
 };
 
-class QuoteCalculationTest : public TempEnvTest
+class QuoteCalculationTest : public QuoteFixture
 {
 protected:
     void SetUp() override
@@ -88,13 +86,7 @@ protected:
     }
 
     QString cell(int line, int col) const { return sheet.text(5 + line, col); }
-    Sql::Connection &conn()
-    {
-        if (!m_conn)
-            m_conn = std::make_unique<Sql::Connection>(Glob.DataBaseDir);
-        return *m_conn;
-    }
-    std::unique_ptr<Sql::Connection> m_conn;
+    Sql::Connection &conn() { return *db(); }
     static QString num(double v) { return Numbers::fmt4(v); }
 
     qint32 ceLabour = 0, ceMaterial = 0, ceUnused = 0, wcA = 0, wcB = 0, varHours = 0, varRate = 0,
@@ -491,7 +483,7 @@ TEST_F(QuoteCalculationTest, APassGivesWhatScanningTheLinesGivesOnRandomQuotes)
             const qint32 wc = w == 1 ? wcA : wcB + w;
             for (int k = pick(6); k > 0; --k) {
                 const int type = pick(5) == 0 ? 0 : 1;
-                QuoteFixture::Line l{wc, ceLabour, varHours, names[pick(names.size())], type};
+                Line l{wc, ceLabour, varHours, names[pick(names.size())], type};
                 if (pick(3) != 0)
                     l.value = double(pick(2000) - 1000) / 8;
                 line(q, l);
@@ -505,7 +497,7 @@ TEST_F(QuoteCalculationTest, APassGivesWhatScanningTheLinesGivesOnRandomQuotes)
                     f.insert(pick(int(f.size()) + 1), pieces[pick(pieces.size())]);
                 const qint32 ce = costElement(QStringLiteral("E%1").arg(rng()), 10);
                 modelCell(mdl, wc, ce, f, pick(3) != 0);
-                QuoteFixture::Line l{wc, ce, -1, names[pick(names.size())], 3, std::nullopt, pick(3) != 0};
+                Line l{wc, ce, -1, names[pick(names.size())], 3, std::nullopt, pick(3) != 0};
                 if (pick(4) == 0)
                     l.value = double(pick(100));
                 line(q, l);

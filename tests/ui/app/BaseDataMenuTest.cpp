@@ -10,7 +10,7 @@
 
 namespace {
 
-class BaseDataMenuTest : public TempEnvTest
+class BaseDataMenuTest : public SettingsEnvTest
 {
 protected:
     ScriptedDialogsScope dlg;

@@ -4,6 +4,7 @@
 #include "core/app/Sql.h"
 #include "ui/app/about.h"
 #include "ui/common/Help.h"
+#include "ui/common/LookupCombo.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempEnv.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QRegularExpression>
@@ -20,14 +22,14 @@
 
 namespace {
 
-class MainWindowTest : public TempEnvTest
+class MainWindowTest : public SettingsEnvTest
 {
 protected:
     // Tests catch the pages opened in a list of their own; none may outlive its test.
     void TearDown() override
     {
         Help::setOpener([](const QUrl &) {});
-        TempEnvTest::TearDown();
+        SettingsEnvTest::TearDown();
     }
     // Presses a button of the modal window that the next event-loop turn shows.
     static void whenModalShows(const QString &button, std::function<void(QWidget *)> before = {})
@@ -221,6 +223,87 @@ TEST_F(MainWindowTest, EachQuoteCalculationOpensAFurtherModelessEditor)
         e->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(editors().isEmpty());
+}
+
+TEST_F(MainWindowTest, MenuCommandsGetTheSettingsFileOpenedOnceAndAgainWhenItChanged)
+{
+    const QString first = makeDatabase("first.db");
+    const QString second = makeDatabase("second.db");
+    Glob.DataBaseDir = first;
+    TWMain w;
+    const Sql::Database onFirst = w.database();
+    EXPECT_EQ(onFirst->fileName(), first);
+    EXPECT_EQ(w.database(), onFirst); // one handle while the file stays the same
+
+    // "Open Database" or "Create Database" named another file: the next command gets it.
+    Glob.DataBaseDir = second;
+    EXPECT_EQ(w.database()->fileName(), second);
+
+    // The file was deleted meanwhile: the command shows the open error and opens no window,
+    // rather than working on a file that is gone; no empty file is made in its place.
+    w.database();
+    ASSERT_TRUE(QFile::remove(second));
+    bool windowShown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            windowShown = true;
+            m->close();
+        }
+    });
+    w.action("M_WC_Setup")->trigger();
+    QCoreApplication::processEvents(); // the check above runs here when no window was shown
+    EXPECT_FALSE(windowShown);
+    ASSERT_EQ(dlg->messages().size(), 1);
+    EXPECT_TRUE(dlg->messages()[0].startsWith("Error: unable to open database file"))
+        << dlg->messages()[0].toStdString();
+    EXPECT_FALSE(QFile::exists(second));
+}
+
+TEST_F(MainWindowTest, AFormulaEditorKeepsWritingToTheFileItWasOpenedOn)
+{
+    // File A: model "M" with centre "Mill" holding cell "Labour"; file B: no model at all.
+    const QString a = makeDatabase("a.db");
+    db()->exec("INSERT INTO WC (WC_ID, WC_Name, WC_Description) VALUES (1, 'Mill', '')");
+    db()->exec("INSERT INTO CostElement (CostElementID, CostElementOrder, CostElementName) VALUES (1, 1, 'Labour')");
+    db()->exec("INSERT INTO QuoteModel (ModelID, ModelName, ModelVersion, ModelCurrency) VALUES (1, 'M', 1, 'EUR')");
+    db()->exec("INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) VALUES (1, 1, 1)");
+    db()->exec("INSERT INTO ModelWC (ModelWCModelID, ModelWCWCID, ModelWCCostElement, ModelWCFormula, "
+               "ModelWCOrder, ModelWCisAdder) VALUES (1, 1, 1, '1', 1, 1)");
+    const QString b = path("b.db");
+    Schema::createMissingTables(b);
+    Glob.DataBaseDir = a;
+
+    TWMain w;
+    const auto editors = [] {
+        QVector<QWidget *> out;
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->objectName() == "FormulaWindow" && t->isVisible())
+                out << t;
+        return out;
+    };
+    w.action("M_CalcData")->trigger();
+    ASSERT_EQ(editors().size(), 1);
+    std::unique_ptr<QWidget> onA(editors()[0]);
+
+    // The main window switches to B while the editor stays open.
+    Glob.DataBaseDir = b;
+    w.action("M_CalcData")->trigger();
+    ASSERT_EQ(editors().size(), 2);
+    std::unique_ptr<QWidget> onB(editors()[0] == onA.get() ? editors()[1] : editors()[0]);
+    EXPECT_EQ(onB->findChild<LookupCombo *>("Models")->rowCount(), 0); // B has no model
+
+    // The editor opened on A lists A's model and writes the cell's formula into A.
+    auto *models = onA->findChild<LookupCombo *>("Models");
+    ASSERT_EQ(models->rowCount(), 1);
+    models->choose(1);
+    onA->findChild<LookupCombo *>("CBWorkCenter")->choose(1);
+    auto *elements = onA->findChild<LookupCombo *>("DBCostElement");
+    elements->choose(1);
+    onA->findChild<QPlainTextEdit *>("CalcString")->setPlainText("2*3");
+    elements->choose(1); // the next close-up writes the pending change
+    EXPECT_TRUE(dlg->asked.isEmpty());
+    EXPECT_EQ(Sql::Connection(a).scalar("SELECT ModelWCFormula FROM ModelWC").toString(), "2*3");
+    EXPECT_EQ(Sql::Connection(b).scalar("SELECT COUNT(*) FROM ModelWC").toInt(), 0);
 }
 
 TEST_F(MainWindowTest, CaptionRule)

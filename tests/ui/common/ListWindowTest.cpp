@@ -34,21 +34,21 @@ protected:
         bool closesOnEnter;
     };
 
-    static QVector<Window> windows()
+    QVector<Window> windows()
     {
         const auto s = [](const char *list) { return QString::fromLatin1(list).split(QLatin1Char(' ')); };
         return {
-            {"centres", [] { return new TWorkCenterForm; }, "CenterGrid",
+            {"centres", [this] { return new TWorkCenterForm(db()); }, "CenterGrid",
              s("ed_name ed_description btn_add btn_savedited btn_delete CenterGrid btn_close"), "WC", true},
-            {"cost elements", [] { return new TCostElements; }, "CostGrid",
+            {"cost elements", [this] { return new TCostElements(db()); }, "CostGrid",
              s("CostGrid btn_add btn_savedited btn_delete ed_name btn_close"), "CostElement", true},
-            {"variables", [] { return new TVarsList; }, "VarsGrid",
+            {"variables", [this] { return new TVarsList(db()); }, "VarsGrid",
              s("ed_name ed_type ed_description btn_add btn_savedited btn_delete VarsGrid btn_close"),
              "Variables", false},
-            {"models", [] { return new TModelForm; }, "ModelGrid",
+            {"models", [this] { return new TModelForm(db()); }, "ModelGrid",
              s("ed_name ed_description btn_add btn_savedited btn_delete ModelGrid DBMemo1 btn_close cb_currency"),
              "QuoteModel", false},
-            {"packages", [] { return new TPackageForm; }, "PackageGrid",
+            {"packages", [this] { return new TPackageForm(db()); }, "PackageGrid",
              s("ed_name ed_description btn_add btn_savedited btn_delete PackageGrid btn_close"), "Package",
              false},
         };
@@ -68,10 +68,9 @@ protected:
         return out;
     }
 
-    static int rowsIn(const char *table)
+    int rowsIn(const char *table)
     {
-        Sql::Connection db;
-        return db.scalar(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)).toInt();
+        return db()->scalar(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)).toInt();
     }
 
     ScriptedDialogsScope dlg;

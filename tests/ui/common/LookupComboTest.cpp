@@ -14,14 +14,13 @@ protected:
     {
         TempEnvTest::SetUp();
         makeDatabase();
-        Sql::Connection db;
         for (const char *n : {"Mill", "Assembly", "Paint"})
-            db.exec("INSERT INTO WC (WC_Name, WC_Description) VALUES (:n, '')", {{"n", n}});
+            db()->exec("INSERT INTO WC (WC_Name, WC_Description) VALUES (:n, '')", {{"n", n}});
     }
     // Keys in insertion order: Mill 1, Assembly 2, Paint 3; listed by name.
     void fill(LookupCombo &c, bool keepKey = false)
     {
-        c.load("SELECT WC_ID, WC_Name FROM WC ORDER BY WC_Name", {}, keepKey);
+        c.setRows(readLookupRows(*db(), "SELECT WC_ID, WC_Name FROM WC ORDER BY WC_Name"), keepKey);
     }
 };
 } // namespace
@@ -65,8 +64,7 @@ TEST_F(LookupComboTest, ReloadKeepsTheKeyOnlyWhenAsked)
     fill(c);
     c.setKey(1);
     {
-        Sql::Connection db;
-        db.exec("INSERT INTO WC (WC_Name, WC_Description) VALUES ('Cutting', '')", {});
+        db()->exec("INSERT INTO WC (WC_Name, WC_Description) VALUES ('Cutting', '')", {});
     }
     fill(c, true);
     EXPECT_EQ(c.key(), 1);

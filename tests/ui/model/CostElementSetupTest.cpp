@@ -16,18 +16,16 @@ protected:
     }
     void seed(const QStringList &names)
     {
-        Sql::Connection db;
         int o = 1;
         for (const QString &n : names)
-            db.exec(QStringLiteral("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)"),
-                    {{QStringLiteral("o"), o++}, {QStringLiteral("n"), n}});
+            db()->exec(QStringLiteral("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)"),
+                       {{QStringLiteral("o"), o++}, {QStringLiteral("n"), n}});
     }
     // "order:name" in order.
     QStringList stored()
     {
-        Sql::Connection db;
         QStringList out;
-        for (const QVariantList &r : db.rows(QStringLiteral(
+        for (const QVariantList &r : db()->rows(QStringLiteral(
                  "SELECT CostElementOrder, CostElementName FROM CostElement ORDER BY CostElementOrder")))
             out << r[0].toString() + QLatin1Char(':') + r[1].toString();
         return out;
@@ -44,7 +42,7 @@ protected:
 
 TEST_F(CostElementSetupTest, EmptyListThenAddingKeepsButtonsTrue)
 {
-    TCostElements f;
+    TCostElements f(db());
     ListWindowDriver d(&f, QStringLiteral("CostGrid"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Cost Elements"));
     EXPECT_TRUE(dlg->asked.isEmpty());
@@ -82,7 +80,7 @@ TEST_F(CostElementSetupTest, EmptyListThenAddingKeepsButtonsTrue)
 TEST_F(CostElementSetupTest, MovesKeepTheElementCurrentAndButtonsFollowEveryRowChange)
 {
     seed({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-    TCostElements f;
+    TCostElements f(db());
     ListWindowDriver d(&f, QStringLiteral("CostGrid"));
     EXPECT_EQ(moves(d), QStringLiteral("-d"));
 
@@ -127,10 +125,9 @@ TEST_F(CostElementSetupTest, DeleteActsOnTheCurrentRowAndClosesTheGap)
 {
     seed({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
     {
-        Sql::Connection db;
-        db.exec(QStringLiteral("INSERT INTO CalcVariable (CalcVarCE) VALUES (3)")); // C
+        db()->exec(QStringLiteral("INSERT INTO CalcVariable (CalcVarCE) VALUES (3)")); // C
     }
-    TCostElements f;
+    TCostElements f(db());
     ListWindowDriver d(&f, QStringLiteral("CostGrid"));
     const QString question = QStringLiteral(
         "Delete: Do you realy want to delete the selected cost element(s)? Data cannot be restored!");
@@ -163,11 +160,10 @@ TEST_F(CostElementSetupTest, DeleteActsOnTheCurrentRowAndClosesTheGap)
 TEST_F(CostElementSetupTest, FailedAppendIsReportedAndTheListReloaded)
 {
     seed({QStringLiteral("A")});
-    TCostElements f;
+    TCostElements f(db());
     ListWindowDriver d(&f, QStringLiteral("CostGrid"));
     {
-        Sql::Connection db;
-        db.exec(QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON CostElement BEGIN SELECT RAISE(ABORT, 'append refused'); END;"));
+        db()->exec(QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON CostElement BEGIN SELECT RAISE(ABORT, 'append refused'); END;"));
     }
     d.type(QStringLiteral("ed_name"), QStringLiteral("B"));
     d.click(QStringLiteral("btn_add"));
@@ -179,7 +175,7 @@ TEST_F(CostElementSetupTest, FailedAppendIsReportedAndTheListReloaded)
 
 TEST_F(CostElementSetupTest, EnterClosesWithoutSaving)
 {
-    TCostElements f;
+    TCostElements f(db());
     ListWindowDriver d(&f, QStringLiteral("CostGrid"));
     d.type(QStringLiteral("ed_name"), QStringLiteral("typed"));
     QTest::keyClick(d.edit(QStringLiteral("ed_name")), Qt::Key_Return);

@@ -28,34 +28,31 @@ protected:
     {
         TempEnvTest::SetUp();
         makeDatabase();
-        Sql::Connection db;
-        db.exec("INSERT INTO Variables (VariableName, VariableDescription, VariableType) VALUES "
-                "('Hours', 'per piece', 1), ('Labour rate', 'per hour', 0)", {});
-        db.exec("INSERT INTO WC (WC_Name, WC_Description) VALUES ('Mill', ''), ('Paint', '')", {});
-        db.exec("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES "
-                "(1, 'Labour'), (2, 'Energy'), (3, 'Material')", {});
-        db.exec("INSERT INTO QuoteModel (ModelName, ModelDescription, ModelVersion, ModelCurrency) "
-                "VALUES ('Standard', '', 1, 'EUR'), ('Empty', '', 1, 'EUR')", {});
+        db()->exec("INSERT INTO Variables (VariableName, VariableDescription, VariableType) VALUES "
+                   "('Hours', 'per piece', 1), ('Labour rate', 'per hour', 0)", {});
+        db()->exec("INSERT INTO WC (WC_Name, WC_Description) VALUES ('Mill', ''), ('Paint', '')", {});
+        db()->exec("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES "
+                   "(1, 'Labour'), (2, 'Energy'), (3, 'Material')", {});
+        db()->exec("INSERT INTO QuoteModel (ModelName, ModelDescription, ModelVersion, ModelCurrency) "
+                   "VALUES ('Standard', '', 1, 'EUR'), ('Empty', '', 1, 'EUR')", {});
         // Standard (combo index 2, after "Empty"): Mill with Labour, Energy; Paint with Material.
-        ModelStructure::insertCentre(1, 0, 1);
-        ModelStructure::insertCentre(1, 1, 2);
-        ModelStructure::insertCell(1, 1, 0, 1);
-        ModelStructure::insertCell(1, 1, 1, 2);
-        ModelStructure::insertCell(1, 2, 0, 3);
+        ModelStructure::insertCentre(*db(), 1, 0, 1);
+        ModelStructure::insertCentre(*db(), 1, 1, 2);
+        ModelStructure::insertCell(*db(), 1, 1, 0, 1);
+        ModelStructure::insertCell(*db(), 1, 1, 1, 2);
+        ModelStructure::insertCell(*db(), 1, 2, 0, 3);
         setFormula(1, 1, "[Hours]*[Labour rate]");
         setFormula(1, 2, "2");
     }
     void setFormula(int wc, int ce, const QString &f)
     {
-        Sql::Connection db;
-        db.exec("UPDATE ModelWC SET ModelWCFormula=:f WHERE ModelWCModelID=1 AND ModelWCWCID=:w "
-                "AND ModelWCCostElement=:c", {{"f", f}, {"w", wc}, {"c", ce}});
+        db()->exec("UPDATE ModelWC SET ModelWCFormula=:f WHERE ModelWCModelID=1 AND ModelWCWCID=:w "
+                   "AND ModelWCCostElement=:c", {{"f", f}, {"w", wc}, {"c", ce}});
     }
     QString storedFormula(int wc, int ce)
     {
-        Sql::Connection db;
-        return db.scalar("SELECT ModelWCFormula FROM ModelWC WHERE ModelWCModelID=1 AND ModelWCWCID=:w "
-                         "AND ModelWCCostElement=:c", {{"w", wc}, {"c", ce}}).toString();
+        return db()->scalar("SELECT ModelWCFormula FROM ModelWC WHERE ModelWCModelID=1 AND ModelWCWCID=:w "
+                            "AND ModelWCCostElement=:c", {{"w", wc}, {"c", ce}}).toString();
     }
     template<class T>
     T *child(const char *name)
@@ -66,7 +63,7 @@ protected:
     }
     void open()
     {
-        win = std::make_unique<TFormulaWindow>();
+        win = std::make_unique<TFormulaWindow>(db());
         win->show();
         models = child<LookupCombo>("Models");
         centres = child<LookupCombo>("CBWorkCenter");
@@ -119,8 +116,7 @@ protected:
     }
     int count(const char *sql)
     {
-        Sql::Connection db;
-        return db.scalar(sql).toInt();
+        return db()->scalar(sql).toInt();
     }
 
     ScriptedDialogsScope dlg;
@@ -239,8 +235,7 @@ TEST_F(FormulaWindowTest, AFailedSaveKeepsTheTextPendingAndTheCell)
     memo->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo, "+1");
     {
-        Sql::Connection db;
-        db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON ModelWC BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        db()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON ModelWC BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     }
     elements->choose(2);
     EXPECT_EQ(dlg->messages(), QStringList{"Error: disk full"});
@@ -248,8 +243,7 @@ TEST_F(FormulaWindowTest, AFailedSaveKeepsTheTextPendingAndTheCell)
     EXPECT_EQ(win->ceID(), 1); // the new choice is not loaded
     EXPECT_EQ(memo->toPlainText(), "[Hours]*[Labour rate]+1");
     {
-        Sql::Connection db;
-        db.exec("DROP TRIGGER refuse");
+        db()->exec("DROP TRIGGER refuse");
     }
     elements->choose(2);
     EXPECT_EQ(storedFormula(1, 1), "[Hours]*[Labour rate]+1");
@@ -276,8 +270,7 @@ TEST_F(FormulaWindowTest, AFailedSaveLeavesEveryListOnTheCellOfTheMemo)
         QTest::keyClicks(memo, "+1");
         const QString typed = memo->toPlainText();
         {
-            Sql::Connection db;
-            db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON ModelWC BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+            db()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON ModelWC BEGIN SELECT RAISE(ABORT, 'disk full'); END");
         }
         c.level->choose(c.other);
         EXPECT_EQ(dlg->messages().size(), 1);
@@ -287,8 +280,7 @@ TEST_F(FormulaWindowTest, AFailedSaveLeavesEveryListOnTheCellOfTheMemo)
         EXPECT_EQ(elements->currentIndex(), 1);
         EXPECT_EQ(memo->toPlainText(), typed);
         EXPECT_TRUE(group->isEnabled());
-        Sql::Connection db;
-        db.exec("DROP TRIGGER refuse");
+        db()->exec("DROP TRIGGER refuse");
     }
 }
 
@@ -377,7 +369,7 @@ TEST_F(FormulaWindowTest, ConstantsAndNames)
     }
 
     // A data row inserts the name of the list's current row; the title row nothing.
-    NamedSums::save(-1, "Mill sum", "", 1, 1, NamedSums::WholeCentre);
+    NamedSums::save(*db(), -1, "Mill sum", "", 1, 1, NamedSums::WholeCentre);
     choose(2, 2, 1);
     ASSERT_EQ(rows("SumList"), QStringList{"Mill sum"});
     memo->clear();
@@ -449,8 +441,7 @@ TEST_F(FormulaWindowTest, CheckVariablesAlwaysSaves)
     choose(2, 2, 1);
     ASSERT_FALSE(win->formulaChanged()); // an empty formula loaded into an empty memo
     QTest::mouseClick(button("checkVars"), Qt::LeftButton);
-    Sql::Connection db;
-    EXPECT_FALSE(db.scalar("SELECT ModelWCFormula FROM ModelWC WHERE ModelWCWCID=2").isNull());
+    EXPECT_FALSE(db()->scalar("SELECT ModelWCFormula FROM ModelWC WHERE ModelWCWCID=2").isNull());
     EXPECT_TRUE(dlg->asked.isEmpty());
 }
 
@@ -468,11 +459,11 @@ TEST_F(FormulaWindowTest, NamedSumsAreCreatedRenamedAndDeletedFromTheBoxes)
 
     QTest::keyClicks(sumCentreDesc, "it's the mill");
     endEditing(sumCentreDesc);
-    EXPECT_EQ(NamedSums::load(1, 1, -1).description, "it's the mill");
+    EXPECT_EQ(NamedSums::load(*db(), 1, 1, -1).description, "it's the mill");
 
     QTest::keyClicks(sumCell, "Energy sum");
     endEditing(sumCell);
-    EXPECT_EQ(NamedSums::load(1, 1, 2).name, "Energy sum");
+    EXPECT_EQ(NamedSums::load(*db(), 1, 1, 2).name, "Energy sum");
     EXPECT_TRUE(sumCellDesc->isEnabled());
 
     // Pasted brackets put back the last accepted text.
@@ -481,7 +472,7 @@ TEST_F(FormulaWindowTest, NamedSumsAreCreatedRenamedAndDeletedFromTheBoxes)
 
     sumCentre->setText("Mill");
     endEditing(sumCentre);
-    EXPECT_EQ(NamedSums::load(1, 1, -1).name, "Mill");
+    EXPECT_EQ(NamedSums::load(*db(), 1, 1, -1).name, "Mill");
 
     // The sums show in later cells, in model order.
     choose(2, 2, 1);
@@ -490,15 +481,15 @@ TEST_F(FormulaWindowTest, NamedSumsAreCreatedRenamedAndDeletedFromTheBoxes)
     choose(2, 1, 2);
     sumCell->clear();
     endEditing(sumCell);
-    EXPECT_EQ(NamedSums::load(1, 1, 2).id, -1);
+    EXPECT_EQ(NamedSums::load(*db(), 1, 1, 2).id, -1);
     EXPECT_FALSE(sumCellDesc->isEnabled());
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 1);
 }
 
 TEST_F(FormulaWindowTest, PastedBracketsPutBackTheNameOfThePlaceShown)
 {
-    NamedSums::save(-1, "Mill sum", "", 1, 1, NamedSums::WholeCentre);
-    NamedSums::save(-1, "Labour sum", "", 1, 1, 1);
+    NamedSums::save(*db(), -1, "Mill sum", "", 1, 1, NamedSums::WholeCentre);
+    NamedSums::save(*db(), -1, "Labour sum", "", 1, 1, 1);
     open();
     struct Case
     {
@@ -525,8 +516,8 @@ TEST_F(FormulaWindowTest, PastedBracketsPutBackTheNameOfThePlaceShown)
         EXPECT_EQ(box->text(), c.shown);
         endEditing(box);
         EXPECT_EQ(box->text(), c.shown);
-        EXPECT_EQ(NamedSums::load(1, c.wc, c.ce).name, c.shown);
-        EXPECT_EQ(NamedSums::load(1, c.wc, c.ce).id == -1, c.shown.isEmpty());
+        EXPECT_EQ(NamedSums::load(*db(), 1, c.wc, c.ce).name, c.shown);
+        EXPECT_EQ(NamedSums::load(*db(), 1, c.wc, c.ce).id == -1, c.shown.isEmpty());
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 2);
 }
@@ -548,8 +539,8 @@ TEST_F(FormulaWindowTest, TabFromANewSumNameGoesOnToItsDescription)
         QTest::keyClicks(description, "typed after Tab");
         QTest::keyClick(description, Qt::Key_Tab);
         const qint32 ce = box == sumCentre ? NamedSums::WholeCentre : 1;
-        EXPECT_EQ(NamedSums::load(1, 1, ce).name, "New sum");
-        EXPECT_EQ(NamedSums::load(1, 1, ce).description, "typed after Tab");
+        EXPECT_EQ(NamedSums::load(*db(), 1, 1, ce).name, "New sum");
+        EXPECT_EQ(NamedSums::load(*db(), 1, 1, ce).description, "typed after Tab");
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 2);
 }
@@ -559,8 +550,7 @@ TEST_F(FormulaWindowTest, AFailedSumSaveIsShownAndReloaded)
     open();
     choose(2, 1, 1);
     {
-        Sql::Connection db;
-        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON CalcVariable BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        db()->exec("CREATE TRIGGER refuse BEFORE INSERT ON CalcVariable BEGIN SELECT RAISE(ABORT, 'refused'); END");
     }
     QTest::keyClicks(sumCentre, "Orphan");
     endEditing(sumCentre);
@@ -572,10 +562,9 @@ TEST_F(FormulaWindowTest, AFailedSumSaveIsShownAndReloaded)
 
 TEST_F(FormulaWindowTest, JumpingToACentreWithoutCellsChoosesNoCell)
 {
-    ModelStructure::insertCentre(1, 2, 3); // a third centre, without cost elements
+    ModelStructure::insertCentre(*db(), 1, 2, 3); // a third centre, without cost elements
     {
-        Sql::Connection db;
-        db.exec("INSERT INTO WC (WC_Name, WC_Description) VALUES ('Pack', '')", {});
+        db()->exec("INSERT INTO WC (WC_Name, WC_Description) VALUES ('Pack', '')", {});
     }
     open();
     choose(2, 1, 1);
@@ -604,9 +593,9 @@ TEST_F(FormulaWindowTest, LeavingABoxSavesItsSumAndClosingTheWindowDoesNot)
     sumCentre->setFocus();
     QTest::keyClicks(sumCentre, "By focus");
     sumCell->setFocus(); // leaving the name box ends its editing
-    EXPECT_EQ(NamedSums::load(1, 1, -1).name, "By focus");
+    EXPECT_EQ(NamedSums::load(*db(), 1, 1, -1).name, "By focus");
     sumCentreDesc->setFocus();
     QTest::keyClicks(sumCentreDesc, "typed, then closed");
     win.reset(); // the focused box goes with its window; nothing reaches the gone window
-    EXPECT_EQ(NamedSums::load(1, 1, -1).description, "");
+    EXPECT_EQ(NamedSums::load(*db(), 1, 1, -1).description, "");
 }

@@ -19,28 +19,27 @@ protected:
     {
         TempEnvTest::SetUp();
         makeDatabase();
-        Sql::Connection db;
         for (int i = 1; i <= 5; ++i)
-            db.exec("INSERT INTO WC (WC_Name, WC_Description) VALUES (:n, :d)",
-                    {{"n", QString("W%1").arg(i)}, {"d", QString("centre %1").arg(i)}});
+            db()->exec("INSERT INTO WC (WC_Name, WC_Description) VALUES (:n, :d)",
+                       {{"n", QString("W%1").arg(i)}, {"d", QString("centre %1").arg(i)}});
         for (int i = 1; i <= 3; ++i)
-            db.exec("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)",
-                    {{"o", i}, {"n", QString("E%1").arg(i)}});
-        db.exec("INSERT INTO QuoteModel (ModelName, ModelDescription, ModelVersion, ModelCurrency) "
-                "VALUES ('Alpha', '', 1, 'EUR'), ('beta', '', 2, 'EUR')", {});
+            db()->exec("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)",
+                       {{"o", i}, {"n", QString("E%1").arg(i)}});
+        db()->exec("INSERT INTO QuoteModel (ModelName, ModelDescription, ModelVersion, ModelCurrency) "
+                   "VALUES ('Alpha', '', 1, 'EUR'), ('beta', '', 2, 'EUR')", {});
     }
     // Model 1 (Alpha, combo index 1): each centre w of `cells` holds cells[w-1] cells E1, E2, ...
     void build(const QList<int> &cells)
     {
         for (int w = 1; w <= cells.size(); ++w) {
-            ModelStructure::insertCentre(1, w - 1, w);
+            ModelStructure::insertCentre(*db(), 1, w - 1, w);
             for (int e = 1; e <= cells[w - 1]; ++e)
-                ModelStructure::insertCell(1, w, e - 1, e);
+                ModelStructure::insertCell(*db(), 1, w, e - 1, e);
         }
     }
     void open(int modelIndex = 1)
     {
-        form = std::make_unique<TQMSForm>();
+        form = std::make_unique<TQMSForm>(db());
         form->show();
         combo = form->findChild<LookupCombo *>("ModelCombo");
         tree = form->findChild<QTreeWidget *>("ModTree");
@@ -239,8 +238,7 @@ TEST_F(QMSFormTest, DeleteAsksAndClosesTheGap)
     EXPECT_EQ(shown(), (QStringList{"W1.. E1", "W3.. E1"}));
     EXPECT_EQ(selection(), QStringList{"2/0"}); // the centre that moved up
     EXPECT_EQ(listTexts(wclist), (QStringList{"W2 : centre 2", "W4 : centre 4", "W5 : centre 5"}));
-    Sql::Connection db;
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM ModelWC WHERE ModelWCWCID=2").toInt(), 0);
+    EXPECT_EQ(db()->scalar("SELECT COUNT(*) FROM ModelWC WHERE ModelWCWCID=2").toInt(), 0);
 
     select(node(2, 1));
     dlg->answers = {"Yes"};
@@ -254,8 +252,7 @@ TEST_F(QMSFormTest, AModelWithQuoteLinesIsViewOnly)
 {
     build({1});
     {
-        Sql::Connection db;
-        db.exec("INSERT INTO QuoteSetup (QS_Name, QS_Model) VALUES ('no lines yet', 1)", {});
+        db()->exec("INSERT INTO QuoteSetup (QS_Name, QS_Model) VALUES ('no lines yet', 1)", {});
     }
     open();
     EXPECT_FALSE(form->modelUsed()); // a header without lines does not block
@@ -263,8 +260,7 @@ TEST_F(QMSFormTest, AModelWithQuoteLinesIsViewOnly)
     EXPECT_EQ(controls(), "11100");
 
     {
-        Sql::Connection db;
-        db.exec("INSERT INTO Quote (QuoteSetupID, QuoteVarType) VALUES (1, 5)", {});
+        db()->exec("INSERT INTO Quote (QuoteSetupID, QuoteVarType) VALUES (1, 5)", {});
     }
     combo->choose(1);
     EXPECT_EQ(dlg->messages(), QStringList{"Model used: This model is already used in a quote, so model structure cannot be edited!"});
@@ -292,9 +288,8 @@ TEST_F(QMSFormTest, AFailedOperationIsShownAndTheTreeReloaded)
     build({1, 1, 1});
     open();
     {
-        Sql::Connection db;
-        db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON QuoteModelSetup WHEN OLD.ModelSWCOrder=0 "
-                "BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
+        db()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON QuoteModelSetup WHEN OLD.ModelSWCOrder=0 "
+                   "BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
     }
     select(node(2));
     QTest::mouseClick(up, Qt::LeftButton);

@@ -17,8 +17,7 @@ protected:
     {
         TempEnvTest::SetUp();
         makeDatabase();
-        Sql::Connection db;
-        db.exec(QStringLiteral(
+        db()->exec(QStringLiteral(
             "INSERT INTO QuoteModel (ModelID, ModelName, ModelDescription, ModelVersion, ModelCurrency) VALUES "
             "(1, 'Pump', 'v1', 1, 'EUR'), (2, 'Pump', 'v3', 3, 'EUR'), (3, 'Valve', 'one', 1, 'USD'), "
             "(4, 'Old', 'legacy code', 1, 'DEM')"));
@@ -26,9 +25,8 @@ protected:
     // "name|version|currency|description" in key order.
     QStringList stored()
     {
-        Sql::Connection db;
         QStringList out;
-        for (const QVariantList &r : db.rows(QStringLiteral(
+        for (const QVariantList &r : db()->rows(QStringLiteral(
                  "SELECT ModelName, ModelVersion, ModelCurrency, ModelDescription FROM QuoteModel ORDER BY ModelID")))
             out << QStringList{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()}.join(QLatin1Char('|'));
         return out;
@@ -59,7 +57,7 @@ TEST_F(QuoteModelFormTest, CurrencyListHas179CodesEurAndUsdFirst)
 
 TEST_F(QuoteModelFormTest, OpensWithNothingChosenAndSaveEditedEnabled)
 {
-    TModelForm f;
+    TModelForm f(db());
     ListWindowDriver d(&f, QStringLiteral("ModelGrid"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Quote Models"));
     EXPECT_EQ(currency(d)->currentIndex(), -1);
@@ -83,7 +81,7 @@ TEST_F(QuoteModelFormTest, OpensWithNothingChosenAndSaveEditedEnabled)
 
 TEST_F(QuoteModelFormTest, AddOffersTheNextVersion)
 {
-    TModelForm f;
+    TModelForm f(db());
     ListWindowDriver d(&f, QStringLiteral("ModelGrid"));
 
     // Name and currency are both required; nothing is said.
@@ -120,11 +118,11 @@ TEST_F(QuoteModelFormTest, AddOffersTheNextVersion)
         EXPECT_EQ(stored().last(), n + QStringLiteral("|1|USD|"));
     }
     int v = 0;
-    EXPECT_TRUE(QuoteModels::isNameExists(QStringLiteral("Kessel 'Ü' \"x\""), v));
+    EXPECT_TRUE(QuoteModels::isNameExists(*db(), QStringLiteral("Kessel 'Ü' \"x\""), v));
     EXPECT_EQ(v, 2);
 
     // "Save Edited" right after opening, nothing loaded, is "Add As New".
-    TModelForm f2;
+    TModelForm f2(db());
     ListWindowDriver d2(&f2, QStringLiteral("ModelGrid"));
     fill(d2, QStringLiteral("Valve"), QStringLiteral("EUR"));
     dlg->answers.push_back(QStringLiteral("Yes"));
@@ -134,7 +132,7 @@ TEST_F(QuoteModelFormTest, AddOffersTheNextVersion)
 
 TEST_F(QuoteModelFormTest, SaveEditedKeepsVersionAndUnknownCurrency)
 {
-    TModelForm f;
+    TModelForm f(db());
     ListWindowDriver d(&f, QStringLiteral("ModelGrid"));
     const int v3 = int(d.model()->rowOfKey(2));
     d.doubleClickRow(v3);
@@ -164,11 +162,10 @@ TEST_F(QuoteModelFormTest, SaveEditedKeepsVersionAndUnknownCurrency)
 TEST_F(QuoteModelFormTest, DeleteRefusesModelsWithStructureOrQuotes)
 {
     {
-        Sql::Connection db;
-        db.exec(QStringLiteral("INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) VALUES (1, 1, 1)"));
-        db.exec(QStringLiteral("INSERT INTO QuoteSetup (QS_Name, QS_Model) VALUES ('q', 3)"));
+        db()->exec(QStringLiteral("INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) VALUES (1, 1, 1)"));
+        db()->exec(QStringLiteral("INSERT INTO QuoteSetup (QS_Name, QS_Model) VALUES ('q', 3)"));
     }
-    TModelForm f;
+    TModelForm f(db());
     ListWindowDriver d(&f, QStringLiteral("ModelGrid"));
     currency(d)->setCurrentIndex(0);
     QTableView *g = d.grid;
@@ -189,8 +186,7 @@ TEST_F(QuoteModelFormTest, DeleteRefusesModelsWithStructureOrQuotes)
 
     // Once its structure is gone the model can be deleted.
     {
-        Sql::Connection db;
-        db.exec(QStringLiteral("DELETE FROM QuoteModelSetup"));
+        db()->exec(QStringLiteral("DELETE FROM QuoteModelSetup"));
     }
     d.selectRows({QStringLiteral("Pump")});
     dlg->answers.push_back(QStringLiteral("Yes"));
@@ -200,7 +196,7 @@ TEST_F(QuoteModelFormTest, DeleteRefusesModelsWithStructureOrQuotes)
 
 TEST_F(QuoteModelFormTest, EnterAndEscapeDoNotClose)
 {
-    TModelForm f;
+    TModelForm f(db());
     ListWindowDriver d(&f, QStringLiteral("ModelGrid"));
     QTest::keyClick(d.edit(QStringLiteral("ed_name")), Qt::Key_Return);
     QTest::keyClick(d.edit(QStringLiteral("ed_name")), Qt::Key_Escape);

@@ -21,17 +21,16 @@ protected:
     {
         TempEnvTest::SetUp();
         makeDatabase();
-        Sql::Connection db;
         for (const char *n : {"Labour", "Energy"})
-            db.exec("INSERT INTO Variables (VariableName, VariableDescription, VariableType) "
-                    "VALUES (:n, '', 0)", {{"n", n}});
+            db()->exec("INSERT INTO Variables (VariableName, VariableDescription, VariableType) "
+                       "VALUES (:n, '', 0)", {{"n", n}});
         // Energy (2) has one open period from 2024-01-01; Labour (1) has none.
-        db.exec("INSERT INTO VariableTable (VariableTableDateFrom, VariableTableDateTo, "
-                "VariableTableVarID, VariableTableVarValue) VALUES ('2024-01-01', '', 2, 0.5)", {});
+        db()->exec("INSERT INTO VariableTable (VariableTableDateFrom, VariableTableDateTo, "
+                   "VariableTableVarID, VariableTableVarValue) VALUES ('2024-01-01', '', 2, 0.5)", {});
     }
     void open()
     {
-        form = std::make_unique<TRateForm>();
+        form = std::make_unique<TRateForm>(db());
         form->show();
         date = form->findChild<QDateEdit *>("RateDate");
         value = form->findChild<QLineEdit *>("RateValue");
@@ -115,9 +114,8 @@ TEST_F(RateFormTest, TypedValueIsSavedAsAnSqlNumberInTheLocale)
     ASSERT_TRUE(save->isEnabled());
     QTest::mouseClick(save, Qt::LeftButton);
 
-    Sql::Connection db;
-    const auto rows = db.rows("SELECT VariableTableDateFrom, VariableTableDateTo, VariableTableVarValue "
-                              "FROM VariableTable WHERE VariableTableVarID=2 ORDER BY VariableTableDateFrom");
+    const auto rows = db()->rows("SELECT VariableTableDateFrom, VariableTableDateTo, VariableTableVarValue "
+                                 "FROM VariableTable WHERE VariableTableVarID=2 ORDER BY VariableTableDateFrom");
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0][1].toString(), "2024-06-01");
     EXPECT_EQ(rows[1][0].toString(), "2024-06-01");

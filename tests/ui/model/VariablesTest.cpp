@@ -14,18 +14,16 @@ protected:
     {
         TempEnvTest::SetUp();
         makeDatabase();
-        Sql::Connection db;
-        db.exec(QStringLiteral(
+        db()->exec(QStringLiteral(
             "INSERT INTO Variables (VariableID, VariableName, VariableDescription, VariableType) VALUES "
             "(1, 'Rate', 'hourly', 0), (2, 'Hours', 'typed', 1), (3, 'SumA', 'a sum', 2), (4, 'odd', 'hand made', -1),"
             "(5, 'a_c', 'wildcard', 1)"));
-        db.exec(QStringLiteral("INSERT INTO ModelWC (ModelWCFormula) VALUES ('2*[RATE]+{SumA}'), ('[abc]*3')"));
+        db()->exec(QStringLiteral("INSERT INTO ModelWC (ModelWCFormula) VALUES ('2*[RATE]+{SumA}'), ('[abc]*3')"));
     }
     QStringList stored()
     {
-        Sql::Connection db;
         QStringList out;
-        for (const QVariantList &r : db.rows(QStringLiteral(
+        for (const QVariantList &r : db()->rows(QStringLiteral(
                  "SELECT VariableName, VariableType, VariableDescription FROM Variables ORDER BY VariableID")))
             out << r[0].toString() + QLatin1Char('|') + r[1].toString() + QLatin1Char('|') + r[2].toString();
         return out;
@@ -49,12 +47,12 @@ TEST_F(VariablesTest, InUseFollowsLikeMatching)
         {"Hours", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Variables::isVariableNameUsed(QString::fromLatin1(c.name)), c.used) << c.name;
+        EXPECT_EQ(Variables::isVariableNameUsed(*db(), QString::fromLatin1(c.name)), c.used) << c.name;
 }
 
 TEST_F(VariablesTest, ListsInputVariablesWithTypeText)
 {
-    TVarsList f;
+    TVarsList f(db());
     ListWindowDriver d(&f, QStringLiteral("VarsGrid"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Variables"));
     EXPECT_EQ(d.column(0), (QStringList{QStringLiteral("a_c"), QStringLiteral("Hours"),
@@ -70,7 +68,7 @@ TEST_F(VariablesTest, ListsInputVariablesWithTypeText)
 
 TEST_F(VariablesTest, NameGuardDropsBracketsTypedOrPasted)
 {
-    TVarsList f;
+    TVarsList f(db());
     ListWindowDriver d(&f, QStringLiteral("VarsGrid"));
     QLineEdit *name = d.edit(QStringLiteral("ed_name"));
 
@@ -99,7 +97,7 @@ TEST_F(VariablesTest, NameGuardDropsBracketsTypedOrPasted)
 
 TEST_F(VariablesTest, AddRefusesAnyExactNameAlsoOfSums)
 {
-    TVarsList f;
+    TVarsList f(db());
     ListWindowDriver d(&f, QStringLiteral("VarsGrid"));
     d.click(QStringLiteral("btn_add"));
     EXPECT_TRUE(dlg->asked.isEmpty());
@@ -123,7 +121,7 @@ TEST_F(VariablesTest, AddRefusesAnyExactNameAlsoOfSums)
 
 TEST_F(VariablesTest, RenameOrRetypeRefusedWhileAFormulaUsesTheName)
 {
-    TVarsList f;
+    TVarsList f(db());
     ListWindowDriver d(&f, QStringLiteral("VarsGrid"));
     const QString refused = QStringLiteral("Variable exist: Variable name already used in models so change cannot be saved");
     const int rate = d.rowOf(QStringLiteral("Rate"));
@@ -171,11 +169,10 @@ TEST_F(VariablesTest, RenameOrRetypeRefusedWhileAFormulaUsesTheName)
 TEST_F(VariablesTest, SavingADescriptionKeepsATypeTheComboDoesNotOffer)
 {
     {
-        Sql::Connection db;
-        db.exec(QStringLiteral("INSERT INTO Variables (VariableID, VariableName, VariableDescription, VariableType) "
-                               "VALUES (6, 'neg', 'x', -3)"));
+        db()->exec(QStringLiteral("INSERT INTO Variables (VariableID, VariableName, VariableDescription, VariableType) "
+                                  "VALUES (6, 'neg', 'x', -3)"));
     }
-    TVarsList f;
+    TVarsList f(db());
     ListWindowDriver d(&f, QStringLiteral("VarsGrid"));
     struct Case
     {
@@ -199,7 +196,7 @@ TEST_F(VariablesTest, SavingADescriptionKeepsATypeTheComboDoesNotOffer)
 
 TEST_F(VariablesTest, DeleteSkipsVariablesUsedByFormulas)
 {
-    TVarsList f;
+    TVarsList f(db());
     ListWindowDriver d(&f, QStringLiteral("VarsGrid"));
     d.type(QStringLiteral("ed_name"), QStringLiteral("kept"));
     dlg->answers.push_back(QStringLiteral("Yes"));
@@ -220,7 +217,7 @@ TEST_F(VariablesTest, DeleteSkipsVariablesUsedByFormulas)
 
 TEST_F(VariablesTest, EnterAndEscapeDoNotClose)
 {
-    TVarsList f;
+    TVarsList f(db());
     ListWindowDriver d(&f, QStringLiteral("VarsGrid"));
     QTest::keyClick(d.edit(QStringLiteral("ed_name")), Qt::Key_Return);
     QTest::keyClick(d.edit(QStringLiteral("ed_name")), Qt::Key_Escape);

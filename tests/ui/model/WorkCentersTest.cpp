@@ -22,24 +22,21 @@ protected:
     // Rows as "name|description" in key order.
     QStringList stored()
     {
-        Sql::Connection db;
         QStringList out;
         for (const QVariantList &r :
-             db.rows(QStringLiteral("SELECT WC_Name, WC_Description FROM WC ORDER BY WC_ID")))
+             db()->rows(QStringLiteral("SELECT WC_Name, WC_Description FROM WC ORDER BY WC_ID")))
             out << r[0].toString() + QLatin1Char('|') + r[1].toString();
         return out;
     }
     void seed(const QStringList &names)
     {
-        Sql::Connection db;
         for (const QString &n : names)
-            db.exec(QStringLiteral("INSERT INTO WC (WC_Name, WC_Description) VALUES (:n, :d)"),
-                    {{QStringLiteral("n"), n}, {QStringLiteral("d"), QStringLiteral("about ") + n}});
+            db()->exec(QStringLiteral("INSERT INTO WC (WC_Name, WC_Description) VALUES (:n, :d)"),
+                       {{QStringLiteral("n"), n}, {QStringLiteral("d"), QStringLiteral("about ") + n}});
     }
     qint64 idOf(const QString &name)
     {
-        Sql::Connection db;
-        return db.scalar(QStringLiteral("SELECT WC_ID FROM WC WHERE WC_Name=:n"), {{QStringLiteral("n"), name}})
+        return db()->scalar(QStringLiteral("SELECT WC_ID FROM WC WHERE WC_Name=:n"), {{QStringLiteral("n"), name}})
             .toLongLong();
     }
     ScriptedDialogsScope dlg;
@@ -48,7 +45,7 @@ protected:
 TEST_F(WorkCentersTest, OpensWithCaptionColumnsAndNothingLoaded)
 {
     seed({QStringLiteral("beta"), QStringLiteral("Alpha"), QStringLiteral("alpha")});
-    TWorkCenterForm f;
+    TWorkCenterForm f(db());
     ListWindowDriver d(&f, QStringLiteral("CenterGrid"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Calculation Centers"));
     EXPECT_EQ(d.grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Calc Center Name"));
@@ -64,7 +61,7 @@ TEST_F(WorkCentersTest, OpensWithCaptionColumnsAndNothingLoaded)
 
 TEST_F(WorkCentersTest, AddRefusesExactDuplicatesOnly)
 {
-    TWorkCenterForm f;
+    TWorkCenterForm f(db());
     ListWindowDriver d(&f, QStringLiteral("CenterGrid"));
 
     d.type(QStringLiteral("ed_description"), QStringLiteral("no name"));
@@ -110,7 +107,7 @@ TEST_F(WorkCentersTest, AddRefusesExactDuplicatesOnly)
 TEST_F(WorkCentersTest, SaveEditedAsksAndRefusesRenameClash)
 {
     seed({QStringLiteral("A"), QStringLiteral("B")});
-    TWorkCenterForm f;
+    TWorkCenterForm f(db());
     ListWindowDriver d(&f, QStringLiteral("CenterGrid"));
     const QString overwrite = QStringLiteral(
         "Overwrite: Do you realy want to owerwrite this calculation center name or description?");
@@ -162,13 +159,12 @@ TEST_F(WorkCentersTest, DeleteSkipsCentresInUse)
     seed({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
           QStringLiteral("E")});
     {
-        Sql::Connection db;
-        db.exec(QStringLiteral("INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) VALUES (1, :id, 1)"),
-                {{QStringLiteral("id"), idOf(QStringLiteral("B"))}});
-        db.exec(QStringLiteral("INSERT INTO Quote (QuoteSetupID, QuoteWCID) VALUES (1, :id)"),
-                {{QStringLiteral("id"), idOf(QStringLiteral("E"))}});
+        db()->exec(QStringLiteral("INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) VALUES (1, :id, 1)"),
+                   {{QStringLiteral("id"), idOf(QStringLiteral("B"))}});
+        db()->exec(QStringLiteral("INSERT INTO Quote (QuoteSetupID, QuoteWCID) VALUES (1, :id)"),
+                   {{QStringLiteral("id"), idOf(QStringLiteral("E"))}});
     }
-    TWorkCenterForm f;
+    TWorkCenterForm f(db());
     ListWindowDriver d(&f, QStringLiteral("CenterGrid"));
     const QString question = QStringLiteral(
         "Delete: Do you realy want to delete the selected calculation center(s)? Data cannot be restored!");
@@ -215,11 +211,10 @@ TEST_F(WorkCentersTest, TitleClickSortsForLaterReloads)
 {
     seed({QStringLiteral("A"), QStringLiteral("B")});
     {
-        Sql::Connection db;
-        db.exec(QStringLiteral("UPDATE WC SET WC_Description='z' WHERE WC_Name='A'"), {});
-        db.exec(QStringLiteral("UPDATE WC SET WC_Description='y' WHERE WC_Name='B'"), {});
+        db()->exec(QStringLiteral("UPDATE WC SET WC_Description='z' WHERE WC_Name='A'"), {});
+        db()->exec(QStringLiteral("UPDATE WC SET WC_Description='y' WHERE WC_Name='B'"), {});
     }
-    TWorkCenterForm f;
+    TWorkCenterForm f(db());
     ListWindowDriver d(&f, QStringLiteral("CenterGrid"));
     EXPECT_EQ(d.column(0), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     d.clickTitle(1);
@@ -238,13 +233,12 @@ TEST_F(WorkCentersTest, TitleClickSortsForLaterReloads)
 TEST_F(WorkCentersTest, FailedWriteKeepsListAndInputsAndReportsTheError)
 {
     seed({QStringLiteral("A")});
-    TWorkCenterForm f;
+    TWorkCenterForm f(db());
     ListWindowDriver d(&f, QStringLiteral("CenterGrid"));
     {
-        Sql::Connection db;
-        db.exec(QStringLiteral("CREATE TRIGGER no_ins BEFORE INSERT ON WC BEGIN SELECT RAISE(ABORT, 'insert refused'); END;"
-                               "CREATE TRIGGER no_upd BEFORE UPDATE ON WC BEGIN SELECT RAISE(ABORT, 'update refused'); END;"
-                               "CREATE TRIGGER no_del BEFORE DELETE ON WC BEGIN SELECT RAISE(ABORT, 'delete refused'); END;"));
+        db()->exec(QStringLiteral("CREATE TRIGGER no_ins BEFORE INSERT ON WC BEGIN SELECT RAISE(ABORT, 'insert refused'); END;"
+                                  "CREATE TRIGGER no_upd BEFORE UPDATE ON WC BEGIN SELECT RAISE(ABORT, 'update refused'); END;"
+                                  "CREATE TRIGGER no_del BEFORE DELETE ON WC BEGIN SELECT RAISE(ABORT, 'delete refused'); END;"));
     }
     d.type(QStringLiteral("ed_name"), QStringLiteral("B"));
     d.click(QStringLiteral("btn_add"));
@@ -272,7 +266,7 @@ TEST_F(WorkCentersTest, FailedWriteKeepsListAndInputsAndReportsTheError)
 TEST_F(WorkCentersTest, EnterAndEscapeCloseWithoutSaving)
 {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-        TWorkCenterForm f;
+        TWorkCenterForm f(db());
         ListWindowDriver d(&f, QStringLiteral("CenterGrid"));
         d.type(QStringLiteral("ed_name"), QStringLiteral("typed"));
         QTest::keyClick(d.edit(QStringLiteral("ed_name")), key);
@@ -287,10 +281,9 @@ TEST_F(WorkCentersTest, TooltipShowsCutOffTextElseTheGridHint)
     const QString longText = QStringLiteral("a description far too long for a column of four hundred pixels, "
                                             "so that the grid cuts it off and the tooltip must show all of it");
     {
-        Sql::Connection db;
-        db.exec(QStringLiteral("INSERT INTO WC (WC_Name, WC_Description) VALUES ('A', :d)"), {{QStringLiteral("d"), longText}});
+        db()->exec(QStringLiteral("INSERT INTO WC (WC_Name, WC_Description) VALUES ('A', :d)"), {{QStringLiteral("d"), longText}});
     }
-    TWorkCenterForm f;
+    TWorkCenterForm f(db());
     ListWindowDriver d(&f, QStringLiteral("CenterGrid"));
     auto tipAt = [&](int column) {
         const QRect r = d.grid->visualRect(d.grid->model()->index(0, column));
@@ -306,10 +299,9 @@ TEST_F(WorkCentersTest, TooltipShowsCutOffTextElseTheGridHint)
 TEST_F(WorkCentersTest, MissingTableShowsErrorAndAnEmptyList)
 {
     {
-        Sql::Connection db;
-        db.exec(QStringLiteral("DROP TABLE WC"));
+        db()->exec(QStringLiteral("DROP TABLE WC"));
     }
-    TWorkCenterForm f;
+    TWorkCenterForm f(db());
     ListWindowDriver d(&f, QStringLiteral("CenterGrid"));
     ASSERT_EQ(dlg->messages().size(), 1);
     EXPECT_TRUE(dlg->messages()[0].startsWith(QLatin1String("Error: no such table: WC")));

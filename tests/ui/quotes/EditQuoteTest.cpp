@@ -14,13 +14,11 @@
 #include <QPushButton>
 #include <QTest>
 
-using namespace QuoteFixture;
-
 namespace {
 
 // One centre: [Hours] manual (empty), [Rate] rate table (stored 3 or looked up 20),
 // Labour = [Hours]*[Rate] (adder), the centre total and the price.
-class EditQuoteTest : public TempEnvTest
+class EditQuoteTest : public QuoteFixture
 {
 protected:
     void SetUp() override
@@ -53,8 +51,6 @@ protected:
         return f.findChild<QPushButton *>(QLatin1String(name));
     }
 
-    Sql::Database handle() { return Sql::open(Glob.DataBaseDir); }
-
     qint32 quote = 0;
     QVector<qint32> ids;
 };
@@ -63,11 +59,11 @@ protected:
 
 TEST_F(EditQuoteTest, LoadsOnFirstActivationOnlyAndWarnsAboutStoredRatesUntilRefreshed)
 {
-    Sql::Connection db;
+    Sql::Connection &db = *this->db();
     db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=3 WHERE QuoteID=:id"),
             {{QStringLiteral("id"), ids[1]}});
     ScriptedDialogsScope dlg;
-    TEditQuoteForm f(handle());
+    TEditQuoteForm f(this->db());
     EXPECT_EQ(f.sheet().text(0, 1), QStringLiteral(" Value "));
     EXPECT_EQ(f.sheet().text(5, 0), QString()); // nothing before the first activation
     open(f);
@@ -88,7 +84,7 @@ TEST_F(EditQuoteTest, LoadsOnFirstActivationOnlyAndWarnsAboutStoredRatesUntilRef
 TEST_F(EditQuoteTest, OnlyManualValueCellsAreEditableAndEntriesAreValidated)
 {
     ScriptedDialogsScope dlg;
-    TEditQuoteForm f(handle());
+    TEditQuoteForm f(this->db());
     open(f);
     SheetModel *m = f.grid()->sheetModel();
     for (int r = 5; r < 10; ++r)
@@ -145,10 +141,10 @@ TEST_F(EditQuoteTest, OnlyManualValueCellsAreEditableAndEntriesAreValidated)
 TEST_F(EditQuoteTest, SaveWritesEveryLineNullWithoutValueInOneTransaction)
 {
     ScriptedDialogsScope dlg;
-    Sql::Connection db;
+    Sql::Connection &db = *this->db();
     db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=99 WHERE QuoteID=:id"),
             {{QStringLiteral("id"), ids[2]}});
-    TEditQuoteForm f(handle());
+    TEditQuoteForm f(this->db());
     open(f);
     // [Hours] has no value: Labour keeps its stored 99, total and price follow it.
     EXPECT_EQ(f.sheet().text(9, 1), Numbers::fmt4(99));
@@ -181,10 +177,10 @@ TEST_F(EditQuoteTest, CloseQuestionKeepsTheWindowOnCancelAndEscape)
         {QStringLiteral("Yes"), true, true},
     };
     for (const auto &c : cases) {
-        Sql::Connection db;
+        Sql::Connection &db = *this->db();
         db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=NULL"), {});
         ScriptedDialogsScope dlg;
-        TEditQuoteForm f(handle());
+        TEditQuoteForm f(this->db());
         open(f);
         f.show();
         f.btn_CalculateClick(); // unsaved now
@@ -200,7 +196,7 @@ TEST_F(EditQuoteTest, CloseQuestionKeepsTheWindowOnCancelAndEscape)
     {
         // Escape on the window asks too, and closing the question keeps the window open.
         ScriptedDialogsScope dlg;
-        TEditQuoteForm f(handle());
+        TEditQuoteForm f(this->db());
         open(f);
         f.show();
         f.btn_CalculateClick();
@@ -211,10 +207,10 @@ TEST_F(EditQuoteTest, CloseQuestionKeepsTheWindowOnCancelAndEscape)
         f.btn_cancelClick();
     }
     // "Cancel && Close" asks nothing and saves nothing.
-    Sql::Connection db;
+    Sql::Connection &db = *this->db();
     db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=NULL"), {});
     ScriptedDialogsScope dlg;
-    TEditQuoteForm f(handle());
+    TEditQuoteForm f(this->db());
     open(f);
     f.show();
     f.btn_CalculateClick();
@@ -226,7 +222,7 @@ TEST_F(EditQuoteTest, CloseQuestionKeepsTheWindowOnCancelAndEscape)
 TEST_F(EditQuoteTest, InfoColumnsHideAndShowAndTheExportMatchesTheGrid)
 {
     ScriptedDialogsScope dlg;
-    TEditQuoteForm f(handle());
+    TEditQuoteForm f(this->db());
     open(f);
     QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("btn_hide")), Qt::LeftButton);
     EXPECT_TRUE(f.grid()->isColumnHidden(3));
@@ -267,7 +263,7 @@ TEST_F(EditQuoteTest, InfoColumnsHideAndShowAndTheExportMatchesTheGrid)
 TEST_F(EditQuoteTest, MissingHeaderLoadsNothing)
 {
     ScriptedDialogsScope dlg;
-    TEditQuoteForm f(handle());
+    TEditQuoteForm f(this->db());
     f.Init(4242);
     f.FormActivate();
     EXPECT_TRUE(f.document().Quotes.isEmpty());
@@ -278,7 +274,7 @@ TEST_F(EditQuoteTest, MissingHeaderLoadsNothing)
 TEST_F(EditQuoteTest, TypingIntoTheGridCommitsOnEnterAndOnClosingTheWindow)
 {
     ScriptedDialogsScope dlg;
-    TEditQuoteForm f(handle());
+    TEditQuoteForm f(this->db());
     open(f);
     f.show();
     QApplication::setActiveWindow(&f);
@@ -323,11 +319,11 @@ TEST_F(EditQuoteTest, TypingIntoTheGridCommitsOnEnterAndOnClosingTheWindow)
 TEST_F(EditQuoteTest, ShownColumnsWidenToTheirTextsHiddenOnesStayHidden)
 {
     ScriptedDialogsScope dlg;
-    Sql::Connection db;
+    Sql::Connection &db = *this->db();
     db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=123456.789 WHERE QuoteID=:id"),
             {{QStringLiteral("id"), ids[0]}});
     db.exec(QStringLiteral("UPDATE CostElement SET CostElementName='Labour and handling'"), {});
-    TEditQuoteForm f(handle());
+    TEditQuoteForm f(this->db());
     open(f);
     auto fits = [&](int col) {
         for (int r = 0; r < f.sheet().rowCount(); ++r) {

@@ -13,24 +13,22 @@ protected:
     {
         TempEnvTest::SetUp();
         makeDatabase();
-        Sql::Connection db;
-        db.exec(QStringLiteral("INSERT INTO Package (Pack_ID, Pack_Name, Pack_Description) VALUES "
-                               "(1, 'beta', 'b'), (2, 'Zulu', 'z'), (3, 'alpha', 'a'), (4, 'Used', 'u')"));
+        db()->exec(QStringLiteral("INSERT INTO Package (Pack_ID, Pack_Name, Pack_Description) VALUES "
+                                  "(1, 'beta', 'b'), (2, 'Zulu', 'z'), (3, 'alpha', 'a'), (4, 'Used', 'u')"));
         // Package 4 is named by a quote header; package 3 only has a volume scenario.
-        db.exec(QStringLiteral("INSERT INTO QuoteSetup (QS_Name, QS_Package) VALUES ('q', 4), ('none', -1)"));
-        db.exec(QStringLiteral("INSERT INTO Volumes (VolumeName, VolumePackage) VALUES ('v', 3)"));
+        db()->exec(QStringLiteral("INSERT INTO QuoteSetup (QS_Name, QS_Package) VALUES ('q', 4), ('none', -1)"));
+        db()->exec(QStringLiteral("INSERT INTO Volumes (VolumeName, VolumePackage) VALUES ('v', 3)"));
     }
     QString scalar(const QString &sql)
     {
-        Sql::Connection db;
-        return db.scalar(sql).toString();
+        return db()->scalar(sql).toString();
     }
     ScriptedDialogsScope dlg;
 };
 
 TEST_F(PackagesTest, ListsInPlainOrderAndSortsByTitle)
 {
-    TPackageForm f;
+    TPackageForm f(db());
     ListWindowDriver d(&f, QStringLiteral("PackageGrid"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Packages"));
     EXPECT_EQ(d.column(0), (QStringList{QStringLiteral("Used"), QStringLiteral("Zulu"),
@@ -42,7 +40,7 @@ TEST_F(PackagesTest, ListsInPlainOrderAndSortsByTitle)
 
 TEST_F(PackagesTest, AddRenameAndOverwrite)
 {
-    TPackageForm f;
+    TPackageForm f(db());
     ListWindowDriver d(&f, QStringLiteral("PackageGrid"));
     d.type(QStringLiteral("ed_name"), QStringLiteral("Zulu"));
     d.click(QStringLiteral("btn_add"));
@@ -76,7 +74,7 @@ TEST_F(PackagesTest, AddRenameAndOverwrite)
 
 TEST_F(PackagesTest, InUseOnlyThroughQuoteHeaders)
 {
-    TPackageForm f;
+    TPackageForm f(db());
     ListWindowDriver d(&f, QStringLiteral("PackageGrid"));
     d.selectRows({QStringLiteral("Used"), QStringLiteral("alpha")});
     dlg->answers.push_back(QStringLiteral("Yes"));
@@ -92,7 +90,7 @@ TEST_F(PackagesTest, InUseOnlyThroughQuoteHeaders)
 
 TEST_F(PackagesTest, EnterAndEscapeDoNotClose)
 {
-    TPackageForm f;
+    TPackageForm f(db());
     ListWindowDriver d(&f, QStringLiteral("PackageGrid"));
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         QTest::keyClick(d.edit(QStringLiteral("ed_name")), key);

@@ -2,7 +2,7 @@
 #include "ui/common/CalendarDateEdit.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/LookupCombo.h"
-#include "ui/common/QueryModel.h"
+#include "core/common/QueryModel.h"
 #include "ui/quotes/makequote.h"
 #include "ui/quotes/selectquote.h"
 #include "support/QuoteFixture.h"
@@ -15,12 +15,10 @@
 #include <QTableView>
 #include <QTest>
 
-using namespace QuoteFixture;
-
 namespace {
 
 // Models "Complete" (one centre, one cell with [Hours]*2) and "Broken" (an empty formula).
-class QuoteHeaderTest : public TempEnvTest
+class QuoteHeaderTest : public QuoteFixture
 {
 protected:
     void SetUp() override
@@ -36,8 +34,7 @@ protected:
         broken = model(QStringLiteral("Broken"), QStringLiteral("USD"));
         modelCentre(broken, wc, 1);
         modelCell(broken, wc, ce, QString(), true);
-        Sql::Connection db;
-        db.exec(QStringLiteral("INSERT INTO Package (Pack_Name, Pack_Description) VALUES ('P1', 'first')"), {});
+        db()->exec(QStringLiteral("INSERT INTO Package (Pack_Name, Pack_Description) VALUES ('P1', 'first')"), {});
     }
 
     template<class T>
@@ -52,6 +49,15 @@ protected:
         combo->choose(name.isEmpty() ? 0 : combo->findText(name));
     }
 
+    // Shows the window with name "Q", description "D" and the complete model chosen.
+    static void fillNewQuote(TNewQuoteForm &f)
+    {
+        f.show();
+        child<QLineEdit>(f, "QuoteName")->setText(QStringLiteral("Q"));
+        child<QLineEdit>(f, "QuoteDescription")->setText(QStringLiteral("D"));
+        chooseModel(f, QStringLiteral("Complete"));
+    }
+
     qint32 complete = 0, broken = 0;
 };
 
@@ -59,7 +65,7 @@ protected:
 
 TEST_F(QuoteHeaderTest, CreateQuoteIsEnabledByNameDescriptionAndACompleteModel)
 {
-    TNewQuoteForm f;
+    TNewQuoteForm f(db());
     auto *create = child<QPushButton>(f, "btn_createquote");
     auto *label = child<QLabel>(f, "lb_modelok");
     EXPECT_TRUE(child<QPushButton>(f, "btn_updateheader")->isHidden());
@@ -86,7 +92,7 @@ TEST_F(QuoteHeaderTest, CreateQuoteIsEnabledByNameDescriptionAndACompleteModel)
 TEST_F(QuoteHeaderTest, CreateNoAndCreateAgainUpdatesOneHeaderAndKeepsTypedValues)
 {
     ScriptedDialogsScope dlg;
-    TNewQuoteForm f;
+    TNewQuoteForm f(db());
     qint32 editorOpenedOn = 0;
     f.openEditor = [&](qint32 id) { editorOpenedOn = id; };
     f.show();
@@ -100,9 +106,8 @@ TEST_F(QuoteHeaderTest, CreateNoAndCreateAgainUpdatesOneHeaderAndKeepsTypedValue
     EXPECT_TRUE(f.isVisible());
     EXPECT_FALSE(child<QPushButton>(f, "btn_updateheader")->isHidden());
 
-    Sql::Connection db;
-    const auto rows = db.rows(QStringLiteral("SELECT QS_ID, QS_Name, QS_Description, QS_Date, QS_Model, "
-                                             "QS_Package, QS_Currency, QS_Locked FROM QuoteSetup"));
+    const auto rows = db()->rows(QStringLiteral("SELECT QS_ID, QS_Name, QS_Description, QS_Date, QS_Model, "
+                                                "QS_Package, QS_Currency, QS_Locked FROM QuoteSetup"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toInt(), f.QuoteSetupID);
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("Q'1"));
@@ -112,17 +117,17 @@ TEST_F(QuoteHeaderTest, CreateNoAndCreateAgainUpdatesOneHeaderAndKeepsTypedValue
     EXPECT_EQ(rows[0][6].toString(), QString());
     EXPECT_TRUE(rows[0][7].isNull());
     const QVariantMap qs{{QStringLiteral("q"), f.QuoteSetupID}};
-    const int lines = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Quote WHERE QuoteSetupID=:q"), qs).toInt();
+    const int lines = db()->scalar(QStringLiteral("SELECT COUNT(*) FROM Quote WHERE QuoteSetupID=:q"), qs).toInt();
     EXPECT_GT(lines, 0);
 
     // A value typed in between survives the second "Create Quote" on its line.
-    db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=7 WHERE QuoteSetupID=:q AND QuoteVarType=1"), qs);
+    db()->exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=7 WHERE QuoteSetupID=:q AND QuoteVarType=1"), qs);
     dlg->answers.push_back(QStringLiteral("Yes"));
     QTest::mouseClick(child<QPushButton>(f, "btn_createquote"), Qt::LeftButton);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM QuoteSetup")).toInt(), 1);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Quote WHERE QuoteSetupID=:q"), qs).toInt(), lines);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT QuoteVariableValue FROM Quote WHERE QuoteSetupID=:q AND "
-                                       "QuoteVarType=1"), qs).toDouble(), 7);
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT COUNT(*) FROM QuoteSetup")).toInt(), 1);
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT COUNT(*) FROM Quote WHERE QuoteSetupID=:q"), qs).toInt(), lines);
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT QuoteVariableValue FROM Quote WHERE QuoteSetupID=:q AND "
+                                          "QuoteVarType=1"), qs).toDouble(), 7);
     EXPECT_EQ(editorOpenedOn, f.QuoteSetupID);
     EXPECT_FALSE(f.isVisible());
 }
@@ -131,7 +136,7 @@ TEST_F(QuoteHeaderTest, FillUpValuesUpdateHeaderAndAVanishedHeader)
 {
     const qint32 q = header(QStringLiteral("Old"), QStringLiteral("2025-05-06"), complete);
     ScriptedDialogsScope dlg;
-    TNewQuoteForm f;
+    TNewQuoteForm f(db());
     f.QuoteSetupID = q;
     f.FillUpValues();
     EXPECT_EQ(child<QLineEdit>(f, "QuoteName")->text(), QStringLiteral("Old"));
@@ -145,28 +150,26 @@ TEST_F(QuoteHeaderTest, FillUpValuesUpdateHeaderAndAVanishedHeader)
     child<QLineEdit>(f, "QuoteName")->setText(QStringLiteral("New"));
     child<LookupCombo>(f, "PackageSel")->choose(1);
     QTest::mouseClick(child<QPushButton>(f, "btn_updateheader"), Qt::LeftButton);
-    Sql::Connection db;
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT QS_Name FROM QuoteSetup WHERE QS_ID=:q"), {{QStringLiteral("q"), q}}).toString(),
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT QS_Name FROM QuoteSetup WHERE QS_ID=:q"), {{QStringLiteral("q"), q}}).toString(),
               QStringLiteral("New"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT QS_Package FROM QuoteSetup WHERE QS_ID=:q"), {{QStringLiteral("q"), q}}).toInt(),
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT QS_Package FROM QuoteSetup WHERE QS_ID=:q"), {{QStringLiteral("q"), q}}).toInt(),
               child<LookupCombo>(f, "PackageSel")->key());
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Quote")).toInt(), 0); // no lines generated
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT COUNT(*) FROM Quote")).toInt(), 0); // no lines generated
     EXPECT_TRUE(dlg->asked.isEmpty());
 
     // The header is gone: the update changes no row, which is an error, and no lines are written.
-    db.exec(QStringLiteral("DELETE FROM QuoteSetup"), {});
+    db()->exec(QStringLiteral("DELETE FROM QuoteSetup"), {});
     QTest::mouseClick(child<QPushButton>(f, "btn_createquote"), Qt::LeftButton);
     ASSERT_EQ(dlg->messages().size(), 1);
     EXPECT_TRUE(dlg->messages()[0].startsWith(QLatin1String("Error: ")));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Quote")).toInt(), 0);
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT COUNT(*) FROM Quote")).toInt(), 0);
 }
 
 TEST_F(QuoteHeaderTest, NewPackageReloadsThePackageList)
 {
-    TNewQuoteForm f;
-    f.openPackages = [] {
-        Sql::Connection db;
-        db.exec(QStringLiteral("INSERT INTO Package (Pack_Name, Pack_Description) VALUES ('P2', 'second')"), {});
+    TNewQuoteForm f(db());
+    f.openPackages = [this] {
+        db()->exec(QStringLiteral("INSERT INTO Package (Pack_Name, Pack_Description) VALUES ('P2', 'second')"), {});
     };
     auto *combo = child<LookupCombo>(f, "PackageSel");
     EXPECT_EQ(combo->rowCount(), 1);
@@ -178,9 +181,8 @@ TEST_F(QuoteHeaderTest, NewPackageReloadsThePackageList)
     EXPECT_EQ(combo->itemText(2), QStringLiteral("P2 : second"));
     EXPECT_EQ(f.PackageID, p1); // the choice made before stays
 
-    f.openPackages = [] {
-        Sql::Connection db;
-        db.exec(QStringLiteral("DELETE FROM Package WHERE Pack_Name='P1'"), {});
+    f.openPackages = [this] {
+        db()->exec(QStringLiteral("DELETE FROM Package WHERE Pack_Name='P1'"), {});
     };
     QTest::mouseClick(child<QPushButton>(f, "AddNewPackage"), Qt::LeftButton);
     EXPECT_EQ(f.PackageID, -1); // deleted there: no longer chosen
@@ -194,7 +196,7 @@ TEST_F(QuoteHeaderTest, SelectionOpensEditorHeaderWindowOrReportsAMissingQuote)
 
     ScriptedDialogsScope dlg;
     {
-        TQuoteSelect s;
+        TQuoteSelect s(db());
         EXPECT_EQ(s.model()->rowCount(), 2);
         EXPECT_EQ(s.SelectedQuoteID, 0);
         // The row the buttons act on is the highlighted one.
@@ -206,7 +208,7 @@ TEST_F(QuoteHeaderTest, SelectionOpensEditorHeaderWindowOrReportsAMissingQuote)
         EXPECT_EQ(s.SelectedQuoteID, withLines);
     }
     {
-        TQuoteSelect s;
+        TQuoteSelect s(db());
         QVector<qint32> opened;
         s.openHeader = [&](qint32 id) { opened << id; };
         s.grid()->setCurrentIndex(s.model()->index(1, 0));
@@ -222,9 +224,8 @@ TEST_F(QuoteHeaderTest, SelectionOpensEditorHeaderWindowOrReportsAMissingQuote)
         EXPECT_EQ(s.result(), TQuoteSelect::ResultCancel);
     }
     // An empty list: both buttons do nothing.
-    Sql::Connection db;
-    db.exec(QStringLiteral("DELETE FROM QuoteSetup"), {});
-    TQuoteSelect s;
+    db()->exec(QStringLiteral("DELETE FROM QuoteSetup"), {});
+    TQuoteSelect s(db());
     bool opened = false;
     s.openHeader = [&](qint32) { opened = true; };
     s.btn_openClick();
@@ -236,15 +237,11 @@ TEST_F(QuoteHeaderTest, SelectionOpensEditorHeaderWindowOrReportsAMissingQuote)
 TEST_F(QuoteHeaderTest, AModelWithoutCellsAtCreateTimeKeepsTheHeaderAndReportsTwice)
 {
     ScriptedDialogsScope dlg;
-    TNewQuoteForm f;
-    f.show();
-    child<QLineEdit>(f, "QuoteName")->setText(QStringLiteral("Q"));
-    child<QLineEdit>(f, "QuoteDescription")->setText(QStringLiteral("D"));
-    chooseModel(f, QStringLiteral("Complete"));
+    TNewQuoteForm f(db());
+    fillNewQuote(f);
     ASSERT_TRUE(child<QPushButton>(f, "btn_createquote")->isEnabled());
     // The model loses its cells after it was checked.
-    Sql::Connection db;
-    db.exec(QStringLiteral("DELETE FROM ModelWC"), {});
+    db()->exec(QStringLiteral("DELETE FROM ModelWC"), {});
     dlg->answers.push_back(QStringLiteral("Close"));
     QTest::mouseClick(child<QPushButton>(f, "btn_createquote"), Qt::LeftButton);
     ASSERT_EQ(dlg->asked.size(), 2);
@@ -253,6 +250,30 @@ TEST_F(QuoteHeaderTest, AModelWithoutCellsAtCreateTimeKeepsTheHeaderAndReportsTw
     EXPECT_EQ(dlg->asked[0].buttons, QStringList{QStringLiteral("Close")});
     EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral("Quote not created: Quote data could not be created. Please try it again!")});
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM QuoteSetup")).toInt(), 1);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Quote")).toInt(), 0);
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT COUNT(*) FROM QuoteSetup")).toInt(), 1);
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT COUNT(*) FROM Quote")).toInt(), 0);
+}
+
+TEST_F(QuoteHeaderTest, CreateQuoteWhoseLinesCannotBeWrittenKeepsNoHeader)
+{
+    ScriptedDialogsScope dlg;
+    TNewQuoteForm f(db());
+    fillNewQuote(f);
+    db()->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Quote "
+                              "BEGIN SELECT RAISE(ABORT, 'disk on fire'); END"));
+    QTest::mouseClick(child<QPushButton>(f, "btn_createquote"), Qt::LeftButton);
+    EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral("Error: disk on fire")});
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT COUNT(*) FROM QuoteSetup")).toInt(), 0);
+    // The window stays open with what was typed, still on a quote not yet saved.
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.QuoteSetupID, -1);
+    EXPECT_TRUE(child<QPushButton>(f, "btn_updateheader")->isHidden());
+    EXPECT_EQ(child<QLineEdit>(f, "QuoteName")->text(), QStringLiteral("Q"));
+
+    // Once the file takes the lines again, the same click creates header and lines.
+    db()->exec(QStringLiteral("DROP TRIGGER refuse"));
+    dlg->answers.push_back(QStringLiteral("No"));
+    QTest::mouseClick(child<QPushButton>(f, "btn_createquote"), Qt::LeftButton);
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT COUNT(*) FROM QuoteSetup")).toInt(), 1);
+    EXPECT_GT(f.QuoteSetupID, 0);
 }

@@ -1,10 +1,10 @@
-#include "ui/common/QueryModel.h"
+#include "core/common/QueryModel.h"
 
-#include "core/app/Sql.h"
 #include "core/common/Numbers.h"
 
-QueryModel::QueryModel(QObject *parent)
+QueryModel::QueryModel(Sql::Database db, QObject *parent)
     : QAbstractTableModel(parent)
+    , m_db(std::move(db))
 {
 }
 
@@ -22,10 +22,9 @@ QString QueryModel::columnField(int column) const
     return m_fields.value(column);
 }
 
-void QueryModel::setQuery(const QString &sql, const QVariantMap &params)
+void QueryModel::setQuery(const Sql::Query &query)
 {
-    m_sql = sql;
-    m_params = params;
+    m_query = query;
     run();
 }
 
@@ -48,11 +47,10 @@ void QueryModel::run()
         ~EndReset() { m->endResetModel(); }
     } endReset{this};
 
-    if (m_sql.isEmpty())
+    if (m_query.isEmpty())
         return;
-    Sql::Connection db;
-    Sql::Statement st = db.prepare(m_sql);
-    st.bindAll(m_params);
+    Sql::Statement st = m_db->prepare(m_query.sql);
+    st.bindAll(m_query.params);
     const int n = st.columnCount();
     QStringList fields;
     for (int i = 0; i < n; ++i)

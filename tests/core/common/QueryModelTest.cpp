@@ -1,5 +1,5 @@
 #include "core/app/Sql.h"
-#include "ui/common/QueryModel.h"
+#include "core/common/QueryModel.h"
 #include "support/TempEnv.h"
 
 namespace {
@@ -11,21 +11,20 @@ protected:
     {
         TempEnvTest::SetUp();
         makeDatabase();
-        Sql::Connection db;
-        db.exec(QStringLiteral("INSERT INTO VariableTable (VariableTableVarID, VariableTableDateFrom, VariableTableVarValue) "
-                               "VALUES (1, 'O''Neil', 1.5), (2, '2024', NULL), (2, '2025', 1234567.125)"));
+        db()->exec(QStringLiteral("INSERT INTO VariableTable (VariableTableVarID, VariableTableDateFrom, VariableTableVarValue) "
+                                  "VALUES (1, 'O''Neil', 1.5), (2, '2024', NULL), (2, '2025', 1234567.125)"));
     }
 };
 
 TEST_F(QueryModelTest, ReadsBoundQueryShowsLocaleNumbersAndFindsKeys)
 {
-    QueryModel m;
+    QueryModel m(db());
     m.setKeyField(QStringLiteral("VariableTableID"));
     m.setColumns({{QStringLiteral("VariableTableDateFrom"), QStringLiteral("From")},
                   {QStringLiteral("VariableTableVarValue"), QStringLiteral("Value"), Qt::AlignRight},
                   {QStringLiteral("NoSuchField"), QStringLiteral("Empty")}});
-    m.setQuery(QStringLiteral("SELECT * FROM VariableTable WHERE VariableTableVarID=:v OR VariableTableDateFrom=:d ORDER BY VariableTableID"),
-               {{QStringLiteral("v"), 2}, {QStringLiteral("d"), QStringLiteral("O'Neil")}});
+    m.setQuery({QStringLiteral("SELECT * FROM VariableTable WHERE VariableTableVarID=:v OR VariableTableDateFrom=:d ORDER BY VariableTableID"),
+                {{QStringLiteral("v"), 2}, {QStringLiteral("d"), QStringLiteral("O'Neil")}}});
     ASSERT_EQ(m.rowCount(), 3);
     EXPECT_EQ(m.columnCount(), 3);
     EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Value"));
@@ -45,8 +44,7 @@ TEST_F(QueryModelTest, ReadsBoundQueryShowsLocaleNumbersAndFindsKeys)
     EXPECT_EQ(m.data(m.index(1, 0)).toString(), QStringLiteral("<2024>"));
 
     {
-        Sql::Connection db;
-        db.exec(QStringLiteral("DELETE FROM VariableTable WHERE VariableTableID=1"));
+        db()->exec(QStringLiteral("DELETE FROM VariableTable WHERE VariableTableID=1"));
     }
     m.reload();
     EXPECT_EQ(m.rowCount(), 2);
@@ -54,20 +52,18 @@ TEST_F(QueryModelTest, ReadsBoundQueryShowsLocaleNumbersAndFindsKeys)
 
 TEST_F(QueryModelTest, FailedQueryLeavesAnEmptyModelAndKeepsTheQuery)
 {
-    QueryModel m;
-    m.setQuery(QStringLiteral("SELECT * FROM VariableTable"));
+    QueryModel m(db());
+    m.setQuery({QStringLiteral("SELECT * FROM VariableTable"), {}});
     ASSERT_EQ(m.rowCount(), 3);
     EXPECT_EQ(m.columnCount(), 5); // without columns: every field, titled by its name
     EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("VariableTableID"));
     {
-        Sql::Connection db;
-        db.exec(QStringLiteral("ALTER TABLE VariableTable RENAME TO Gone"));
+        db()->exec(QStringLiteral("ALTER TABLE VariableTable RENAME TO Gone"));
     }
     EXPECT_THROW(m.reload(), Sql::Error);
     EXPECT_EQ(m.rowCount(), 0);
     {
-        Sql::Connection db;
-        db.exec(QStringLiteral("ALTER TABLE Gone RENAME TO VariableTable"));
+        db()->exec(QStringLiteral("ALTER TABLE Gone RENAME TO VariableTable"));
     }
     m.reload();
     EXPECT_EQ(m.rowCount(), 3);

@@ -1,23 +1,25 @@
 #pragma once
 // A read-only table model over the result of one SQL query, for every grid that lists a query.
 //
-//   auto *m = new QueryModel(this);
+//   auto *m = new QueryModel(db, this);
 //   m->setKeyField(QStringLiteral("WC_ID"));                  // optional: key(row), rowOfKey()
 //   m->setColumns({{QStringLiteral("WC_Name"), QStringLiteral("Calc Center Name")},
 //                  {QStringLiteral("WC_Description"), QStringLiteral("Description")}});
-//   m->setQuery(QStringLiteral("SELECT * FROM WC WHERE WC_ID>:min"), {{"min", 0}}); // runs it
+//   m->setQuery(WorkCenters::listQuery());                    // runs it
 //   view->setModel(m);
 //   ... after a write: m->reload();                          // re-runs the current query
 //   m->value(row, QStringLiteral("WC_Name")); m->key(row);
 //
-// The query runs on a connection of its own on Glob.DataBaseDir; all rows are read into memory
-// and the connection is closed again, so the list shows the committed state of the moment it
-// was (re)loaded. Values are bound parameters; the SQL text is fixed by the caller's code.
-// setQuery and reload throw Sql::Error; the model is then empty, never half filled.
+// The query runs on the connection the model was given; all rows are read into memory, so the
+// list shows the state of the moment it was (re)loaded. The query comes from a core function:
+// its text is fixed in code and its values are bound parameters. setQuery and reload throw
+// Sql::Error; the model is then empty, never half filled.
 //
 // Without setColumns every column of the query is shown with its name as title. A column may
 // name a field the query lacks: it stays empty. Numbers are shown through the number module
 // (integers plainly, reals in the general format); setDisplay replaces the text of one field.
+
+#include "core/app/Sql.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -36,7 +38,7 @@ public:
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     };
 
-    explicit QueryModel(QObject *parent = nullptr);
+    explicit QueryModel(Sql::Database db, QObject *parent = nullptr);
 
     void setColumns(const QVector<Column> &columns);
     const QVector<Column> &columns() const { return m_columns; }
@@ -47,9 +49,8 @@ public:
     QString keyField() const { return m_keyField; }
 
     // Replaces the query and runs it.
-    void setQuery(const QString &sql, const QVariantMap &params = {});
-    QString query() const { return m_sql; }
-    QVariantMap queryParams() const { return m_params; }
+    void setQuery(const Sql::Query &query);
+    const Sql::Query &query() const { return m_query; }
     // Runs the current query again.
     void reload();
     // Empties the list without running anything (the query stays for the next reload).
@@ -82,8 +83,8 @@ private:
     void run();
     int viewColumnCount() const;
 
-    QString m_sql;
-    QVariantMap m_params;
+    Sql::Database m_db;
+    Sql::Query m_query;
     QString m_keyField;
     QVector<Column> m_columns;
     QStringList m_fields;

@@ -1,0 +1,43 @@
+#pragma once
+// Quote headers (table QuoteSetup): reading and writing one header, creating a quote (the
+// header and its generated lines as one unit), and the lists that show them.
+
+#include "core/app/Sql.h"
+
+#include <QString>
+#include <optional>
+
+namespace QuoteHeaders {
+
+// What the header window edits. The currency is always stored empty (the quote windows take
+// it from the model); QS_Locked is never written.
+struct Header
+{
+    QString name;
+    QString description;
+    QString date; // "yyyy-mm-dd"
+    qint32 model = -1;
+    qint32 package = -1; // -1: no package
+};
+
+// The header row `id`; none when it is gone.
+std::optional<Header> load(Sql::Connection &db, qint32 id);
+
+// Inserts the header (id -1; `id` then becomes the new key) or updates row `id`. An update that
+// changes other than exactly one row is a Failure, so lines are never written for a header
+// that is gone. On any error nothing is written and `id` keeps its value.
+void save(Sql::Connection &db, qint32 &id, const Header &header);
+
+// "Create Quote": saves the header as save() does and generates its lines from `modelId`, in
+// one transaction. True when lines were written; false when the model yields no cell, and then
+// the header alone is kept. On any error neither is kept: a new header is not left behind, an
+// existing one keeps its previous values, and `id` keeps its value.
+bool createQuote(Sql::Connection &db, qint32 &id, const Header &header, qint32 modelId);
+
+// True when at least one quote line belongs to the header.
+bool hasLines(Sql::Connection &db, qint32 id);
+
+// The quote selection's list: every header by name.
+Sql::Query listQuery();
+
+} // namespace QuoteHeaders

@@ -52,8 +52,7 @@ TEST(WorkbookWriterTest, ReadBackMatchesTextsMergesFontsFillsAndWidths)
     ASSERT_TRUE(QFile::exists(file));
 
     const XlsxReadResult r = readXlsx(file);
-    if (!r.available)
-        GTEST_SKIP() << "openpyxl is not installed";
+    ASSERT_TRUE(r.available) << r.error.toStdString();
     ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
     const QJsonObject cells = r.sheet.value(QStringLiteral("cells")).toObject();
     auto cell = [&](const char *key) { return cells.value(QLatin1String(key)).toObject(); };
@@ -105,10 +104,10 @@ TEST(WorkbookWriterTest, OverwritesAnExistingFileAndReportsAnUnwritableOne)
     s.setText(0, 0, QStringLiteral("second"));
     WorkbookWriter::save(s, file);
     const XlsxReadResult r = readXlsx(file);
-    if (r.available)
-        EXPECT_EQ(r.sheet.value(QStringLiteral("cells")).toObject().value(QStringLiteral("0,0"))
-                      .toObject().value(QStringLiteral("value")).toString(),
-                  QStringLiteral("second"));
+    EXPECT_TRUE(r.available) << r.error.toStdString();
+    EXPECT_EQ(r.sheet.value(QStringLiteral("cells")).toObject().value(QStringLiteral("0,0"))
+                  .toObject().value(QStringLiteral("value")).toString(),
+              QStringLiteral("second"));
 
     EXPECT_THROW(WorkbookWriter::save(s, dir.filePath(QStringLiteral("no/such/folder/x.xlsx"))),
                  WorkbookError);

@@ -242,6 +242,7 @@ TEST_F(EditQuoteTest, InfoColumnsHideAndShowAndTheExportMatchesTheGrid)
     EXPECT_EQ(dlg->asked[1].file.defaultSuffix, QStringLiteral("xlsx"));
 
     const XlsxReadResult r = readXlsx(file);
+    EXPECT_TRUE(r.available) << r.error.toStdString(); // a read-back that cannot run fails
     if (r.available) {
         ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
         const QJsonObject cells = r.sheet.value(QStringLiteral("cells")).toObject();

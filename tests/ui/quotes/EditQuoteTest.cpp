@@ -9,6 +9,9 @@
 #include "support/XlsxReader.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
@@ -261,6 +264,39 @@ TEST_F(EditQuoteTest, InfoColumnsHideAndShowAndTheExportMatchesTheGrid)
     QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("btn_showhidden")), Qt::LeftButton);
     EXPECT_FALSE(f.grid()->isColumnHidden(3));
     EXPECT_GT(f.sheet().columnWidth(4), 0);
+}
+
+TEST_F(EditQuoteTest, AFailedExportSaysWhyAndKeepsTheExistingFile)
+{
+    ScriptedDialogsScope dlg;
+    TEditQuoteForm f;
+    open(f);
+    const QString file = path(QStringLiteral("kept.xlsx"));
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an existing workbook");
+    }
+    // The folder goes between the dialog and the write: the error box names the cause.
+    dlg->answers.push_back(path(QStringLiteral("gone/quote.xlsx")));
+    QTest::mouseClick(button(f, "btn_Export"), Qt::LeftButton);
+    const QStringList shown = dlg->messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Error: The folder does not exist. ")))
+        << shown[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("gone"))));
+
+    // A failure in the middle of the write leaves the file that was there.
+    f.sheet().setText(5, 0, QString(40000, QLatin1Char('x'))); // past a cell's length limit
+    dlg->answers.push_back(file);
+    QTest::mouseClick(button(f, "btn_Export"), Qt::LeftButton);
+    ASSERT_EQ(dlg->messages().size(), 2);
+    EXPECT_FALSE(dlg->messages()[1].startsWith(QStringLiteral("File Saved")));
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("an existing workbook"));
+    EXPECT_EQ(QDir(path(QString())).entryList({QStringLiteral("*.tmp")}, QDir::Hidden | QDir::Files),
+              QStringList());
 }
 
 TEST_F(EditQuoteTest, MissingHeaderLoadsNothing)

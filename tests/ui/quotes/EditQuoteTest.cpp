@@ -299,6 +299,56 @@ TEST_F(EditQuoteTest, AFailedExportSaysWhyAndKeepsTheExistingFile)
               QStringList());
 }
 
+TEST_F(EditQuoteTest, TabLeavesTheGridAlsoFromAnOpenEditorThroughTheEntryCheck)
+{
+    ScriptedDialogsScope dlg;
+    TEditQuoteForm f;
+    open(f);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    SheetView *grid = f.grid();
+    auto editor = [&] { return grid->findChild<QLineEdit *>(); };
+    auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const struct
+    {
+        const char *what;
+        Qt::Key key;
+        const char *typed; // nullptr: no editor open
+        const char *focusAfter;
+        const char *cellAfter;
+    } cases[] = {
+        {"Tab", Qt::Key_Tab, nullptr, "btn_hide", ""},
+        {"Shift+Tab", Qt::Key_Backtab, nullptr, "btn_cancel", ""},
+        {"Tab ends a valid entry", Qt::Key_Tab, "7", "btn_hide", "7"},
+        {"Shift+Tab ends a valid entry", Qt::Key_Backtab, "8", "btn_cancel", "8"},
+        {"Tab refuses an invalid entry", Qt::Key_Tab, "1-2", "btn_hide", "8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->indexOf(5, 1));
+        QWidget *target = grid;
+        if (c.typed) {
+            QTest::keyClick(grid, c.typed[0]);
+            ASSERT_NE(editor(), nullptr);
+            QTest::keyClicks(editor(), QString::fromLatin1(c.typed + 1));
+            target = editor();
+        }
+        QTest::keyClick(target, c.key, c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        settle();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focusAfter));
+        EXPECT_EQ(editor(), nullptr);
+        EXPECT_EQ(f.sheet().text(5, 1), QString::fromLatin1(c.cellAfter));
+    }
+    EXPECT_EQ(f.calculation().Quotes[0].QuoteLines[0].Value, 8);
+    EXPECT_TRUE(button(f, "btn_Save")->isEnabled());
+    f.btn_cancelClick();
+}
+
 TEST_F(EditQuoteTest, MissingHeaderLoadsNothing)
 {
     ScriptedDialogsScope dlg;

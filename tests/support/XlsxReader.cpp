@@ -47,15 +47,23 @@ XlsxReadResult readXlsx(const QString &fileName)
 {
     XlsxReadResult res;
     const QString python = QStringLiteral("/usr/bin/python3");
-    if (!QFile::exists(python))
+    const QString missing =
+        QStringLiteral("the workbook reader (python3-openpyxl, installed by scripts/setup.sh) ");
+    if (!QFile::exists(python)) {
+        res.error = missing + QStringLiteral("is missing: no ") + python;
         return res;
+    }
     QProcess p;
     p.start(python, {QStringLiteral("-c"), QString::fromUtf8(kScript), fileName});
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(60000)) {
+        res.error = missing + QStringLiteral("did not finish: ") + p.errorString();
         return res;
+    }
     const QByteArray out = p.readAllStandardOutput();
-    if (p.exitCode() == 3 && out.contains("NO_OPENPYXL"))
+    if (p.exitCode() == 3 && out.contains("NO_OPENPYXL")) {
+        res.error = missing + QStringLiteral("is missing: python3 cannot import openpyxl");
         return res;
+    }
     res.available = true;
     if (p.exitCode() != 0) {
         res.error = QString::fromUtf8(p.readAllStandardError());

@@ -1,6 +1,7 @@
 #pragma once
 // Reads an .xlsx file back with an independent client (openpyxl under the Debian Python) and
-// returns what it found as JSON. Tests skip when the reader is not installed.
+// returns what it found as JSON. The set-up installs the reader, so a test that finds it missing
+// fails: a read-back that cannot run has checked nothing.
 
 #include <QJsonObject>
 #include <QString>
@@ -8,8 +9,8 @@
 
 struct XlsxReadResult
 {
-    bool available = false; // the reader could run at all
-    QString error;          // the reader ran but failed
+    bool available = false; // the reader could run at all; `error` says why not
+    QString error;          // why the reader could not run, or how it failed
     QJsonObject sheet;      // cells, merges, columns of the first worksheet
 };
 

@@ -140,6 +140,7 @@ struct TQuoteCreatorCell
     QString wcName;   // the centre's named sum, else the centre's name
     qint32 wcKey;
     QString formula;
+    TStringArray tokens; // the formula's variable tokens in order; none when it fails the check
 };
 
 namespace {
@@ -222,13 +223,14 @@ void TQuoteCreator::getVariableList(Sql::Connection &db, const QHash<QString, TV
         addVariables(r.cellModel, r.cellWC, r.ce, r.formula, vars);
 }
 
-void TQuoteCreator::addVariables(qint32 model, qint32 wc, qint32 ce, const QString &formula,
-                                 const QHash<QString, TVarInfo> &vars)
+TStringArray TQuoteCreator::addVariables(qint32 model, qint32 wc, qint32 ce,
+                                         const QString &formula,
+                                         const QHash<QString, TVarInfo> &vars)
 {
     bool ok = false;
     const TStringArray tokens = TFormulaDecode::BracketTokens(formula, ok);
     if (!ok)
-        return; // formulas that fail the check contribute nothing
+        return {}; // formulas that fail the check contribute nothing
     for (const QString &token : tokens) {
         if (checkDuplicate(wc, token))
             continue;
@@ -243,6 +245,7 @@ void TQuoteCreator::addVariables(qint32 model, qint32 wc, qint32 ce, const QStri
         VarList.append(v);
         m_varIndex.insert({v.WCID, v.Token});
     }
+    return tokens;
 }
 
 bool TQuoteCreator::checkDuplicate(qint32 WCID, const QString &Token)
@@ -313,7 +316,7 @@ bool TQuoteCreator::SaveQuoteVariables(qint32 SetupID, qint32 modelId)
     }
     Sql::Connection &db = m_db;
     const QHash<QString, TVarInfo> vars = readVariables(db);
-    const QVector<GenRow> rows = readGenerationRows(db, modelId, vars);
+    QVector<GenRow> rows = readGenerationRows(db, modelId, vars);
     if (ModelID == modelId && !rows.isEmpty()) {
         // The generation query returns the check query's cells in the same order (the check
         // query adds only rows for centres without cells, whose missing formula contributes no
@@ -321,10 +324,16 @@ bool TQuoteCreator::SaveQuoteVariables(qint32 SetupID, qint32 modelId)
         // the variable list is built from its rows without reading the model twice.
         VarList.clear();
         m_varIndex.clear();
-        for (const GenRow &r : rows)
-            addVariables(r.model, r.wc, r.ce, r.formula, vars);
+        for (GenRow &r : rows)
+            r.tokens = addVariables(r.model, r.wc, r.ce, r.formula, vars);
     } else {
         getVariableList(db, vars);
+        for (GenRow &r : rows) {
+            bool ok = false;
+            r.tokens = TFormulaDecode::BracketTokens(r.formula, ok);
+            if (!ok)
+                r.tokens.clear();
+        }
     }
     loadExistingLines(db, SetupID);
     struct Unload
@@ -413,21 +422,25 @@ void TQuoteCreator::writeLines(Sql::Connection &db, qint32 SetupID, const QVecto
         }
     };
 
-    // Input lines attach to the cell in which their centre first uses them.
-    QHash<QPair<qint32, qint32>, QVector<qsizetype>> inputsOfCell;
+    // A variable has one input line per centre, standing where the centre first uses it: just
+    // before the result line of the first cell whose formula names it. Matching the line to a
+    // row rather than to a cost element matters when a cost element comes back in a centre with
+    // another cell between: a second line for the same keys could never claim its old line and
+    // would lose its typed value at every regeneration.
+    QHash<QPair<qint32, QString>, qsizetype> entryOf;
     for (qsizetype i = 0; i < VarList.size(); ++i)
-        if (VarList.at(i).VariableType != 2)
-            inputsOfCell[{VarList.at(i).WCID, VarList.at(i).CEID}].append(i);
+        entryOf.insert({VarList.at(i).WCID, VarList.at(i).Token}, i);
+    QSet<qsizetype> written;
 
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const GenRow &row = rows.at(r);
-        // A cell that the query returns on several rows (more than one sum linked to it) gets
-        // its input lines once, on its first row.
-        const bool firstRowOfCell =
-            r == 0 || rows.at(r - 1).wc != row.wc || rows.at(r - 1).ce != row.ce;
-        if (firstRowOfCell)
-            for (const qsizetype i : inputsOfCell.value({row.wc, row.ce}))
-                writeInput(VarList.at(i));
+        for (const QString &token : row.tokens) {
+            const qsizetype i = entryOf.value({row.wc, token}, -1);
+            if (i < 0 || VarList.at(i).VariableType == 2 || written.contains(i))
+                continue;
+            written.insert(i);
+            writeInput(VarList.at(i));
+        }
         if (r + 1 == rows.size()) {
             writeResult(row);
             writeTotal(row, true);

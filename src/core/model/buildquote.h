@@ -78,8 +78,9 @@ private:
 
     // vars: table Variables by name, read once per operation.
     void getVariableList(Sql::Connection &db, const QHash<QString, TVarInfo> &vars);
-    void addVariables(qint32 model, qint32 wc, qint32 ce, const QString &formula,
-                      const QHash<QString, TVarInfo> &vars);
+    // Appends the formula's new variables; returns its variable tokens (none when it fails).
+    TStringArray addVariables(qint32 model, qint32 wc, qint32 ce, const QString &formula,
+                              const QHash<QString, TVarInfo> &vars);
     void loadExistingLines(Sql::Connection &db, qint32 SetupID);
     void writeLines(Sql::Connection &db, qint32 SetupID, const QVector<TQuoteCreatorCell> &rows);
 

@@ -14,6 +14,14 @@ int estimateWidth(const QString &text, const CellFormat &f)
     return int(text.size() * perChar + 0.5);
 }
 
+// The widest a column grows by fitting itself to its texts. One very long name (a cost element
+// of thousands of characters) would otherwise push every other column of every quote off the
+// screen. 480 pixels hold some 68 characters of the grid's font, more than a name is read at a
+// glance, and leave the value column beside a capped first column in view even in the quote
+// editor at its smallest (600 pixels). The text stays whole in the cell and in the export, and
+// the user can still widen the column by hand.
+constexpr int kMaxFittedWidth = 480;
+
 } // namespace
 
 int Sheet::measure(const QString &text, const CellFormat &f) const
@@ -251,7 +259,7 @@ int Sheet::fittedWidth(int c) const
             continue;
         widest = std::max(widest, measure(p->text, p->format));
     }
-    return widest < 0 ? -1 : widest + 8;
+    return widest < 0 ? -1 : std::min(widest + 8, kMaxFittedWidth);
 }
 
 void Sheet::autoSizeColumn(int c)

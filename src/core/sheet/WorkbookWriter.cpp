@@ -2,10 +2,20 @@
 
 #include "core/sheet/Sheet.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStorageInfo>
+#include <cerrno>
+#include <fcntl.h>
 #include <map>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 namespace WorkbookWriter {
 
@@ -13,6 +23,11 @@ namespace {
 
 // The title row's background reaches this column in the file.
 constexpr int kRowFillLimit = 600;
+
+// A failed write whose error the library did not leave standing counts as a full disk when the
+// folder's file system has less than this left: the partly written file is still there when
+// this is asked, so a full disk shows as (nearly) nothing free, whatever its block size.
+constexpr qint64 kFullBelow = 64 * 1024;
 
 struct FormatKey
 {
@@ -85,7 +100,216 @@ void check(lxw_error e, const char *what)
         fail(what, e);
 }
 
+// A failed write of the file: the cause in plain words, what became of the target, then the
+// detail the library or the system gave.
+[[noreturn]] void failWrite(const QFileInfo &target, int err, const QString &detail)
+{
+    const QString fate = target.exists() ? QStringLiteral("\"%1\" was not changed.")
+                                         : QStringLiteral("\"%1\" was not created.");
+    throw WorkbookError(failureCause(err, target.absolutePath()) + QStringLiteral(". ")
+                        + fate.arg(QDir::toNativeSeparators(target.absoluteFilePath()))
+                        + QStringLiteral("\n") + detail);
+}
+
+QString systemText(int err) { return qt_error_string(err); }
+
+// The new workbook's file until it is complete: a name of its own in the target's folder (so
+// the final rename stays on one file system and replaces the target in one step), removed
+// again unless it was committed.
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(const QFileInfo &target) : m_target(target)
+    {
+        // Short enough to stay within a file name's limit whatever the target's name is.
+        const QString stem = QStringLiteral(".") + target.fileName().left(100);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            m_path = target.absolutePath() + QLatin1Char('/') + stem + QLatin1Char('.')
+                + QString::number(QRandomGenerator::global()->generate(), 36)
+                + QStringLiteral(".tmp");
+            // Created as any new file is (0666 less the umask); the library then writes into it.
+            const int fd = ::open(QFile::encodeName(m_path).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            if (errno != EEXIST)
+                failWrite(m_target, errno, systemText(errno));
+        }
+        failWrite(m_target, EEXIST, systemText(EEXIST));
+    }
+    ~TemporaryFile()
+    {
+        if (!m_committed)
+            ::unlink(QFile::encodeName(m_path).constData());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    QByteArray path() const { return QFile::encodeName(m_path); }
+
+    // Makes the complete file the target: on disk first, with the permissions of the file it
+    // replaces, then under the target's name.
+    void commit()
+    {
+        const QByteArray tmp = path();
+        const QByteArray target = QFile::encodeName(m_target.absoluteFilePath());
+        const int fd = ::open(tmp.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            failWrite(m_target, errno, systemText(errno));
+        struct stat old;
+        if (::stat(target.constData(), &old) == 0)
+            ::fchmod(fd, old.st_mode & 07777);
+        if (::fsync(fd) != 0) {
+            const int err = errno;
+            ::close(fd);
+            failWrite(m_target, err, systemText(err));
+        }
+        ::close(fd);
+        if (::rename(tmp.constData(), target.constData()) != 0)
+            failWrite(m_target, errno, systemText(errno));
+        m_committed = true;
+    }
+
+private:
+    QFileInfo m_target;
+    QString m_path;
+    bool m_committed = false;
+};
+
+quint32 le(const QByteArray &b, qsizetype at, int bytes)
+{
+    quint32 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+// True when an XML part ends with the end of its root element: a part cut short while it was
+// assembled stops somewhere in the middle.
+bool xmlComplete(const QByteArray &xml)
+{
+    const QByteArray body = xml.trimmed();
+    qsizetype i = -1;
+    do { // past the declaration and comments to the root element
+        i = body.indexOf('<', i + 1);
+        if (i < 0 || i + 1 >= body.size())
+            return false;
+    } while (body[i + 1] == '?' || body[i + 1] == '!');
+    qsizetype end = i + 1;
+    auto endsName = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
+    };
+    while (end < body.size() && !endsName(body[end]))
+        ++end;
+    const QByteArray root = body.mid(i + 1, end - i - 1);
+    if (body.endsWith("</" + root + '>'))
+        return true;
+    // A root element that closes itself ("<root .../>") and nothing after it.
+    const qsizetype close = body.indexOf('>', end);
+    return close == body.size() - 1 && body[close - 1] == '/';
+}
+
+// The first part of a written workbook that is missing or cut short, or an empty text when the
+// file holds every part in full. The library assembles the parts in temporary files whose
+// writes it does not check, so on a full disk or past a file-size limit it can report success
+// for a file with a part cut short; only reading the file back tells.
+QString incompletePart(const QByteArray &zip)
+{
+    // End of the central directory: 22 bytes, then a comment of at most 64 KB.
+    qsizetype eocd = -1;
+    for (qsizetype i = zip.size() - 22; i >= 0 && i >= zip.size() - 22 - 0xFFFF; --i)
+        if (le(zip, i, 4) == 0x06054b50) {
+            eocd = i;
+            break;
+        }
+    if (eocd < 0)
+        return QStringLiteral("the end of the file");
+    const quint32 count = le(zip, eocd + 10, 2);
+    qsizetype at = le(zip, eocd + 16, 4);
+    if (count == 0)
+        return QStringLiteral("the list of parts");
+    for (quint32 n = 0; n < count; ++n) {
+        if (at + 46 > zip.size() || le(zip, at, 4) != 0x02014b50)
+            return QStringLiteral("the list of parts");
+        const quint32 method = le(zip, at + 10, 2), crc = le(zip, at + 16, 4);
+        const quint32 packed = le(zip, at + 20, 4), size = le(zip, at + 24, 4);
+        const quint32 nameLen = le(zip, at + 28, 2);
+        const qsizetype local = le(zip, at + 42, 4);
+        const QString name = QString::fromUtf8(zip.mid(at + 46, nameLen));
+        at += 46 + nameLen + le(zip, at + 30, 2) + le(zip, at + 32, 2);
+        if (local + 30 > zip.size() || le(zip, local, 4) != 0x04034b50)
+            return name;
+        const qsizetype data = local + 30 + le(zip, local + 26, 2) + le(zip, local + 28, 2);
+        if (data + qsizetype(packed) > zip.size())
+            return name;
+        QByteArray content;
+        if (method == 0) {
+            content = zip.mid(data, packed);
+        } else if (method == Z_DEFLATED) {
+            content.resize(size);
+            z_stream z = {};
+            if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+                return name;
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zip.constData() + data));
+            z.avail_in = packed;
+            z.next_out = reinterpret_cast<Bytef *>(content.data());
+            z.avail_out = size;
+            const int r = inflate(&z, Z_FINISH);
+            const bool ok = r == Z_STREAM_END && z.total_out == size;
+            inflateEnd(&z);
+            if (!ok)
+                return name;
+        } else {
+            return name;
+        }
+        if (quint32(content.size()) != size
+            || crc32(0L, reinterpret_cast<const Bytef *>(content.constData()), uInt(size)) != crc)
+            return name;
+        if ((name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels")))
+            && !xmlComplete(content))
+            return name;
+    }
+    return {};
+}
+
 } // namespace
+
+QString failureCause(int err, const QString &folder)
+{
+    const QFileInfo dir(folder);
+    if (!dir.isDir())
+        return QStringLiteral("The folder does not exist");
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("The disk is full");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("No permission to write here");
+    case EFBIG:
+        return QStringLiteral("The file is larger than this system allows");
+    default:
+        break;
+    }
+    // The library does not always leave the system's error standing; the folder (and the one
+    // that holds the library's scratch files) tells.
+    for (const QString &place : {folder, QDir::tempPath()}) {
+        const QStorageInfo storage(place);
+        if (storage.isValid() && storage.isReady() && storage.bytesAvailable() < kFullBelow)
+            return QStringLiteral("The disk is full");
+    }
+    if (QStorageInfo(folder).isReadOnly()
+        || ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return QStringLiteral("No permission to write here");
+    // A file-size limit (ulimit -f) cuts every file off at its size without a word.
+    rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return QStringLiteral("The file is larger than this system allows");
+    return QStringLiteral("The file could not be written");
+}
 
 double pixelsToCharacters(int pixels)
 {
@@ -99,8 +323,19 @@ double pixelsToCharacters(int pixels)
 
 void save(const Sheet &sheet, const QString &fileName)
 {
-    const QByteArray name = QFile::encodeName(fileName);
-    lxw_workbook *wb = workbook_new(name.constData());
+    QFileInfo target(fileName);
+    // A link keeps pointing at the workbook: the file it names is the one replaced.
+    if (target.isSymLink())
+        target = QFileInfo(target.symLinkTarget());
+    if (!QFileInfo(target.absolutePath()).isDir())
+        failWrite(target, ENOENT, systemText(ENOENT));
+    TemporaryFile file(target);
+    const QByteArray name = file.path();
+    // The library's own scratch files go where a failure's cause is then looked for.
+    QByteArray scratch = QFile::encodeName(QDir::tempPath());
+    lxw_workbook_options options = {};
+    options.tmpdir = scratch.data();
+    lxw_workbook *wb = workbook_new_opt(name.constData(), &options);
     if (!wb)
         throw WorkbookError(QStringLiteral("The workbook could not be created"));
     lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
@@ -174,12 +409,27 @@ void save(const Sheet &sheet, const QString &fileName)
                   "Merge");
         }
     } catch (...) {
-        workbook_close(wb); // frees it; the half-written file is of no use either way
+        workbook_close(wb); // frees it; the temporary file goes with `file`
         throw;
     }
+    errno = 0;
     const lxw_error e = workbook_close(wb);
+    const int err = errno; // the system's reason, if the library left it standing
     if (e != LXW_NO_ERROR)
-        fail("The workbook could not be saved", e);
+        failWrite(target, err,
+                  QStringLiteral("The workbook could not be saved: ")
+                      + QString::fromUtf8(lxw_strerror(e)));
+    QFile written(QFile::decodeName(name));
+    if (!written.open(QIODevice::ReadOnly))
+        failWrite(target, EIO, written.errorString());
+    const QString part = incompletePart(written.readAll());
+    written.close();
+    if (!part.isEmpty())
+        failWrite(target, 0,
+                  QStringLiteral("The workbook could not be saved: the written file is incomplete "
+                                 "(%1).")
+                      .arg(part));
+    file.commit();
 }
 
 } // namespace WorkbookWriter

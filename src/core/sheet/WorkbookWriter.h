@@ -16,8 +16,16 @@ public:
 
 namespace WorkbookWriter {
 
-// Replaces an existing file. Throws WorkbookError with the writer's message on failure.
+// Writes a temporary file beside `fileName` and renames it over `fileName` only once it is
+// complete, so a failed save leaves an existing file as it was and no partial file behind.
+// Throws WorkbookError on failure: what happened in plain words ("The disk is full", "The
+// folder does not exist", "No permission to write here", ...), then the writer's own text.
 void save(const Sheet &sheet, const QString &fileName);
+
+// The plain words for a failed write into `folder`: `err` is the errno of the failure (0 when
+// unknown); a missing folder, a full disk and an unwritable folder are also recognised by
+// looking at the folder itself.
+QString failureCause(int err, const QString &folder);
 
 // Column width in the file's character units for a width in pixels (Calibri 11 metrics).
 double pixelsToCharacters(int pixels);

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -80,7 +82,41 @@ int askWithoutEscape(const QString &caption, const QString &text, IDialogs::Icon
     return chosen;
 }
 
+// The save dialog that refuses a name it cannot save under, telling why, so that the user
+// chooses again instead of finding out only when the write fails.
+class SaveFileDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QString why = saveFileRefusal(files.constFirst());
+            if (!why.isEmpty()) {
+                QMessageBox box(QMessageBox::Warning, windowTitle(), why, QMessageBox::Ok, this);
+                box.setTextFormat(Qt::PlainText);
+                box.exec();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 } // namespace
+
+QString saveFileRefusal(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (QFileInfo(folder).isDir())
+        return {};
+    return QStringLiteral("The folder \"%1\" does not exist. Choose a folder that exists.")
+        .arg(QDir::toNativeSeparators(folder));
+}
 
 IDialogs &dialogs()
 {
@@ -134,7 +170,7 @@ int QtDialogs::question(const QString &caption, const QString &text, Icon icon,
 
 QString QtDialogs::saveFile(QWidget *parent, const FileDialog &d)
 {
-    QFileDialog dlg(parent, d.title, d.directory, d.filter);
+    SaveFileDialog dlg(parent, d.title, d.directory, d.filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
@@ -151,7 +187,7 @@ QString QtDialogs::saveFile(QWidget *parent, const FileDialog &d)
 
 QString QtDialogs::openFile(QWidget *parent, const FileDialog &d)
 {
-    QFileDialog dlg(parent, d.title, d.directory, d.filter);
+    SaveFileDialog dlg(parent, d.title, d.directory, d.filter);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     // The file need not exist: a name typed here may be a database still to be created.
     dlg.setFileMode(QFileDialog::AnyFile);

@@ -47,6 +47,10 @@ bool askNoYes(const QString &caption, const QString &text,
 // A plain message with the application title as caption and no icon.
 void showMessage(const QString &text);
 
+// Why a save dialog cannot take `fileName`, or an empty text when it can: a file is only saved
+// into a folder that exists. The Qt save dialog shows the reason and keeps the user in it.
+QString saveFileRefusal(const QString &fileName);
+
 class QtDialogs : public IDialogs
 {
 public:

@@ -1,7 +1,11 @@
 #include "ui/common/Help.h"
 
+#include "ui/common/Dialogs.h"
+
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -11,11 +15,30 @@ namespace {
 
 const char *const kProperty = "helpKeyword";
 
+// The browser opens a page that is there; a missing page, or one that nothing could open, is
+// told to the user, who would otherwise see nothing happen at all.
+void openInBrowser(const QUrl &url)
+{
+    const QString file = QDir::toNativeSeparators(url.toLocalFile());
+    const QString page = QFileInfo(file).fileName();
+    if (!QFileInfo(file).isFile()) {
+        dialogs().message(QStringLiteral("Help"),
+                          QStringLiteral("The help page \"%1\" is missing.\nIt was looked for at: %2")
+                              .arg(page, file),
+                          IDialogs::Icon::Warning);
+        return;
+    }
+    if (!QDesktopServices::openUrl(url))
+        dialogs().message(QStringLiteral("Help"),
+                          QStringLiteral("The help page \"%1\" could not be opened: no program to "
+                                         "show it was found.\nThe page is at: %2")
+                              .arg(page, file),
+                          IDialogs::Icon::Warning);
+}
+
 std::function<void(const QUrl &)> &opener()
 {
-    static std::function<void(const QUrl &)> o = [](const QUrl &url) {
-        QDesktopServices::openUrl(url);
-    };
+    static std::function<void(const QUrl &)> o = openInBrowser;
     return o;
 }
 
@@ -80,7 +103,10 @@ QUrl urlFor(const QString &keyword)
 
 void show(const QString &keyword) { opener()(urlFor(keyword)); }
 
-void setOpener(std::function<void(const QUrl &)> o) { opener() = std::move(o); }
+void setOpener(std::function<void(const QUrl &)> o)
+{
+    opener() = o ? std::move(o) : openInBrowser;
+}
 
 void install(QCoreApplication *app) { app->installEventFilter(new F1Filter(app)); }
 

@@ -18,8 +18,10 @@ QString keyword(const QWidget *w);
 QString resolve(const QWidget *w);
 // "html/X.html#a" -> file URL of Help/X.html beside the executable, fragment "a".
 QUrl urlFor(const QString &keyword);
-// Opens the page of `keyword` in the desktop's browser (or whatever opener a test set).
+// Opens the page of `keyword` in the desktop's browser (or whatever opener a test set). A page
+// that is not there is not opened: a message names it and where it was looked for.
 void show(const QString &keyword);
+// nullptr restores the desktop's browser.
 void setOpener(std::function<void(const QUrl &)> opener);
 // Installs the application-wide F1 filter.
 void install(QCoreApplication *app);

@@ -324,6 +324,9 @@ SheetView::SheetView(QWidget *parent) : QTableView(parent), m_model(new SheetMod
                     | QAbstractItemView::AnyKeyPressed);
     setWordWrap(true);
     setMouseTracking(true);
+    // Tab and Shift+Tab move on to the window's next control, as the tab order says, instead
+    // of walking the cells; an open cell editor ends its entry first (see closeEditor).
+    setTabKeyNavigation(false);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &SheetView::applyStructure);
     connect(m_model, &QAbstractItemModel::columnsInserted, this, &SheetView::applyStructure);
     connect(m_model, &QAbstractItemModel::modelReset, this, &SheetView::applyStructure);
@@ -381,6 +384,19 @@ void SheetView::commitOpenEditor()
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+void SheetView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // The delegate has committed the text (through the entry check) before it asks for the
+    // next or previous cell; without tab navigation the focus leaves the grid instead.
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    if (!tabKeyNavigation() && (next || hint == QAbstractItemDelegate::EditPreviousItem)) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        focusNextPrevChild(next);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
 }
 
 QPoint SheetView::cellAt(const QPoint &viewportPos) const

@@ -111,6 +111,7 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent *e) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void applyStructure();

@@ -4,6 +4,7 @@
 #include "support/TempEnv.h"
 
 #include <QFile>
+#include <QSet>
 #include <algorithm>
 #include <memory>
 #include <random>
@@ -214,6 +215,74 @@ TEST_F(QuoteCreatorTest, CellWithTwoSumsGetsItsLinesOnce)
         << got[1].toStdString();
     EXPECT_EQ(got[2], line({A, -1, -1, "A Total", 4, 0}));
     EXPECT_EQ(qc.VarList.size(), 1);
+}
+
+TEST_F(QuoteCreatorTest, CostElementBackInItsCentreGetsEachInputLineOnce)
+{
+    // A cost element that comes back in its centre with another cell between: each variable
+    // still has one input line, in the block of the first cell that uses it, and a value typed
+    // into it survives every regeneration, also after the cells move.
+    const qint32 A = centre("A"), e1 = costElement("E1"), e2 = costElement("E2"), m = model();
+    for (const char *name : {"a", "b", "c"})
+        variable(name, 1);
+    addCentre(m, A, 1);
+    struct Case
+    {
+        const char *name;
+        const char *f1, *f2, *f3; // cells E1, E2, E1 in this order
+        QStringList expected;     // line names in order, with the cost element of their key
+    };
+    const Case cases[] = {
+        {"same variable in both E1 cells", "[a]*2", "[b]", "[a]*3",
+         {"a E1", "E1 E1", "b E2", "E2 E2", "E1 E1", "A Total -", "Price -"}},
+        {"a variable first used in the second E1 cell", "[b]", "[c]", "[a]",
+         {"b E1", "E1 E1", "c E2", "E2 E2", "a E1", "E1 E1", "A Total -", "Price -"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        db()->exec("DELETE FROM ModelWC");
+        const qint32 first = cell(m, A, e1, 1, k.f1);
+        cell(m, A, e2, 2, k.f2);
+        const qint32 third = cell(m, A, e1, 3, k.f3);
+        const qint32 h = header(m);
+        TQuoteCreator qc(*db());
+        qc.Init(m);
+        ASSERT_TRUE(qc.SaveQuoteVariables(h, m));
+        auto names = [&] {
+            QStringList out;
+            for (const QVariantList &r :
+                 db()->rows("SELECT QuoteVariableName, ifnull(CostElementName, '-') FROM Quote "
+                          "LEFT JOIN CostElement ON QuoteCEID=CostElementID WHERE "
+                          "QuoteSetupID=:h ORDER BY QuoteOrder",
+                          {{"h", h}}))
+                out << r[0].toString() + ' ' + r[1].toString();
+            return out;
+        };
+        EXPECT_EQ(names(), k.expected);
+        db()->exec("UPDATE Quote SET QuoteVariableValue=QuoteVariable*10 WHERE QuoteVarType=1");
+        auto typed = [&] {
+            QStringList out;
+            for (const QVariantList &r :
+                 db()->rows("SELECT QuoteVariableName, QuoteVariableValue FROM Quote WHERE "
+                          "QuoteSetupID=:h AND QuoteVarType=1 ORDER BY QuoteVariableName",
+                          {{"h", h}}))
+                out << r[0].toString() + '=' + r[1].toString();
+            return out;
+        };
+        const QStringList values = typed();
+        ASSERT_TRUE(qc.SaveQuoteVariables(h, m));
+        ASSERT_TRUE(qc.SaveQuoteVariables(h, m));
+        EXPECT_EQ(names(), k.expected);
+        EXPECT_EQ(typed(), values);
+        // The second E1 cell moves to the front: the E1 cells stand together and the lines
+        // keep their keys, so their values.
+        db()->exec("UPDATE ModelWC SET ModelWCOrder=0 WHERE ModelWCID=:id", {{"id", third}});
+        ASSERT_TRUE(qc.SaveQuoteVariables(h, m));
+        EXPECT_EQ(typed(), values);
+        db()->exec("UPDATE ModelWC SET ModelWCOrder=4 WHERE ModelWCID=:id", {{"id", first}});
+        ASSERT_TRUE(qc.SaveQuoteVariables(h, m));
+        EXPECT_EQ(typed(), values);
+    }
 }
 
 TEST_F(QuoteCreatorSample, CheckAndVariableList)
@@ -548,19 +617,29 @@ public:
                       ":QVarType, False, False, :Order)",
                       v);
         };
+        // An input line is written once per centre, in the first row whose checked formula
+        // uses its variable (its entry's cost element is that row's).
+        QSet<QPair<qint32, QString>> inputWritten;
         for (int r = 0; r < rows.size(); ++r) {
-            for (const TVariables &v : std::as_const(m_varList))
-                if (v.WCID == wc && v.CEID == ce && v.VariableType != 2)
-                    write(v.WCID, v.CEID, v.VariableID,
-                          "UPDATE Quote SET QuoteSetupID=:SetupID, QuoteVariableName=:QVarName, "
-                          "QuoteOrder=:Order WHERE QuoteID=:QuoteID ",
-                          "INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, "
-                          "QuoteVariableName, QuoteVariableValue, QuoteVarType, QuoteAdder, "
-                          "QuoteOk, QuoteOrder) VALUES (:SetupID, :WCID, :CEID, :QVar, "
-                          ":QVarName, :VarValue, :QVarType, False, False, :Order)",
-                          {{"WCID", v.WCID}, {"CEID", v.CEID}, {"QVar", v.VariableID},
-                           {"QVarName", TFormulaDecode::StripBrackets(v.Token)},
-                           {"VarValue", QVariant()}, {"QVarType", v.VariableType}});
+            QStringList rowTokens;
+            if (TFormulaDecode f(rows[r][4].toString()); f.CheckSyntax())
+                rowTokens = f.GetTokens();
+            for (const TVariables &v : std::as_const(m_varList)) {
+                if (v.WCID != wc || v.CEID != ce || v.VariableType == 2
+                    || !rowTokens.contains(v.Token) || inputWritten.contains({wc, v.Token}))
+                    continue;
+                inputWritten.insert({wc, v.Token});
+                write(v.WCID, v.CEID, v.VariableID,
+                      "UPDATE Quote SET QuoteSetupID=:SetupID, QuoteVariableName=:QVarName, "
+                      "QuoteOrder=:Order WHERE QuoteID=:QuoteID ",
+                      "INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, "
+                      "QuoteVariableName, QuoteVariableValue, QuoteVarType, QuoteAdder, "
+                      "QuoteOk, QuoteOrder) VALUES (:SetupID, :WCID, :CEID, :QVar, "
+                      ":QVarName, :VarValue, :QVarType, False, False, :Order)",
+                      {{"WCID", v.WCID}, {"CEID", v.CEID}, {"QVar", v.VariableID},
+                       {"QVarName", TFormulaDecode::StripBrackets(v.Token)},
+                       {"VarValue", QVariant()}, {"QVarType", v.VariableType}});
+            }
             const QVariantList &row = rows[r];
             adder = row[3].toInt() != 0;
             if (row[7].isNull()) {
@@ -696,11 +775,13 @@ TEST_F(QuoteCreatorTest, AgreesWithTheLineByLineReadingOnRandomModels)
             addCentre(m, order[c], c + 1);
             QVector<qint32> ceOrder = ces;
             std::shuffle(ceOrder.begin(), ceOrder.end(), rng);
-            for (int k = 0, n = int(rng() % 4); k < n; ++k) {
-                cell(m, order[c], ceOrder[k], k + 1, formula(), chance(60));
-                cells << qMakePair(order[c], ceOrder[k]);
+            for (int k = 0, n = int(rng() % 5); k < n; ++k) {
+                // Now and then a cost element comes back in its centre, after another cell.
+                const qint32 ce = k >= 2 && chance(25) ? ceOrder[int(rng() % (k - 1))] : ceOrder[k];
+                cell(m, order[c], ce, k + 1, formula(), chance(60));
+                cells << qMakePair(order[c], ce);
                 if (chance(30))
-                    sum(vars[5 + int(rng() % 5)], m, order[c], ceOrder[k]);
+                    sum(vars[5 + int(rng() % 5)], m, order[c], ce);
             }
             if (chance(30))
                 sum(vars[5 + int(rng() % 5)], m, order[c], -1);

@@ -74,6 +74,43 @@ TEST(SheetTest, ColumnWidthsHideAndAutoSizeIgnoringWideMerges)
     EXPECT_NE(other.columnWidth(0), 40 + 8);
 }
 
+TEST(SheetTest, FittingAColumnStopsAtAScreenFriendlyWidth)
+{
+    // One name of 10,000 characters must not push the rest of the grid off the screen.
+    const int cap = 480;
+    const QString longName(10000, QLatin1Char('n'));
+    const struct
+    {
+        const char *what;
+        QString text;
+        int before; // width set by hand first; -1: the default
+        bool widenOnly;
+        int expected;
+    } cases[] = {
+        {"a short text fits", QStringLiteral("Labour"), -1, false, 6 * 7 + 8},
+        {"a long text is capped", longName, -1, false, cap},
+        {"widening is capped too", longName, -1, true, cap},
+        {"a hand-set wider column stays", longName, 900, true, 900},
+        {"auto-size fits even a hand-widened column", longName, 900, false, cap},
+        {"just under the cap", QString(67, QLatin1Char('n')), -1, false, 67 * 7 + 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Sheet s;
+        s.setMeasurer([](const QString &t, const CellFormat &) { return int(t.size()) * 7; });
+        s.setText(1, 0, QStringLiteral("x"));
+        s.setText(2, 0, c.text);
+        if (c.before >= 0)
+            s.setColumnWidth(0, c.before);
+        if (c.widenOnly)
+            s.widenColumnToFit(0);
+        else
+            s.autoSizeColumn(0);
+        EXPECT_EQ(s.columnWidth(0), c.expected);
+        EXPECT_EQ(s.text(2, 0), c.text); // the text itself stays whole
+    }
+}
+
 TEST(SheetTest, SignalsCellAndStructureChanges)
 {
     Sheet s;

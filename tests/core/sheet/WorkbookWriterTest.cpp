@@ -1,12 +1,20 @@
 #include "core/sheet/Sheet.h"
 #include "core/sheet/WorkbookWriter.h"
+#include "support/Child.h"
 #include "support/QtPrinters.h"
 #include "support/XlsxReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +48,40 @@ void fillSample(Sheet &s)
     s.setColumnWidth(4, 0);
 }
 
+// A quote of many lines: a workbook far larger than the few kilobytes a full disk has left.
+void fillLarge(Sheet &s, int lines)
+{
+    fillSample(s);
+    for (int r = 0; r < lines; ++r) {
+        s.setText(5 + r, 0, QStringLiteral("Cost element %1 of the assembly line").arg(r));
+        s.setText(5 + r, 1, QString::number(r * 1.37, 'f', 4));
+        s.setText(5 + r, 2, QStringLiteral("EUR"));
+        s.setText(5 + r, 4, QStringLiteral("Rate %1 not found for the quote date").arg(r * 7));
+    }
+}
+
+QByteArray contents(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Saves and returns the error's text, or an empty text when the save worked.
+QString failureOf(const Sheet &s, const QString &file)
+{
+    try {
+        WorkbookWriter::save(s, file);
+    } catch (const WorkbookError &e) {
+        return e.message();
+    }
+    return {};
+}
+
 } // namespace
 
 TEST(WorkbookWriterTest, ReadBackMatchesTextsMergesFontsFillsAndWidths)
@@ -52,8 +94,7 @@ TEST(WorkbookWriterTest, ReadBackMatchesTextsMergesFontsFillsAndWidths)
     ASSERT_TRUE(QFile::exists(file));
 
     const XlsxReadResult r = readXlsx(file);
-    if (!r.available)
-        GTEST_SKIP() << "openpyxl is not installed";
+    ASSERT_TRUE(r.available) << r.error.toStdString();
     ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
     const QJsonObject cells = r.sheet.value(QStringLiteral("cells")).toObject();
     auto cell = [&](const char *key) { return cells.value(QLatin1String(key)).toObject(); };
@@ -105,11 +146,158 @@ TEST(WorkbookWriterTest, OverwritesAnExistingFileAndReportsAnUnwritableOne)
     s.setText(0, 0, QStringLiteral("second"));
     WorkbookWriter::save(s, file);
     const XlsxReadResult r = readXlsx(file);
-    if (r.available)
-        EXPECT_EQ(r.sheet.value(QStringLiteral("cells")).toObject().value(QStringLiteral("0,0"))
-                      .toObject().value(QStringLiteral("value")).toString(),
-                  QStringLiteral("second"));
+    EXPECT_TRUE(r.available) << r.error.toStdString();
+    EXPECT_EQ(r.sheet.value(QStringLiteral("cells")).toObject().value(QStringLiteral("0,0"))
+                  .toObject().value(QStringLiteral("value")).toString(),
+              QStringLiteral("second"));
 
     EXPECT_THROW(WorkbookWriter::save(s, dir.filePath(QStringLiteral("no/such/folder/x.xlsx"))),
                  WorkbookError);
+}
+
+TEST(WorkbookWriterTest, TheCauseOfAFailedWriteInPlainWords)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("gone"));
+    const struct
+    {
+        int err;
+        QString folder;
+        const char *cause;
+    } cases[] = {
+        {ENOSPC, dir.path(), "The disk is full"},
+        {EDQUOT, dir.path(), "The disk is full"},
+        {EACCES, dir.path(), "No permission to write here"},
+        {EPERM, dir.path(), "No permission to write here"},
+        {EROFS, dir.path(), "No permission to write here"},
+        {ENOENT, missing, "The folder does not exist"},
+        {ENOSPC, missing, "The folder does not exist"},
+        {EFBIG, dir.path(), "The file is larger than this system allows"},
+        // No reason left standing: the folder, with room and writable, tells nothing more.
+        {EIO, dir.path(), "The file could not be written"},
+        {0, dir.path(), "The file could not be written"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WorkbookWriter::failureCause(c.err, c.folder), QString::fromLatin1(c.cause))
+            << c.err << " " << c.folder.toStdString();
+}
+
+TEST(WorkbookWriterTest, AFailedWriteLeavesTheExistingFileAndNothingElse)
+{
+    // A file-size limit stops the write part-way, as a full disk would; it needs no rights, so
+    // this runs everywhere (the application ignores SIGXFSZ, so the write fails and is told).
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("old.xlsx"));
+    Sheet small;
+    fillSample(small);
+    WorkbookWriter::save(small, old);
+    const QByteArray before = contents(old);
+    Sheet large;
+    fillLarge(large, 7893);
+
+    const ChildResult r = runInChild([&](QByteArray &report) {
+        const rlimit limit{64 * 1024, 64 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 2;
+        report = (failureOf(large, old) + QLatin1Char('\0')
+                  + failureOf(large, dir.filePath(QStringLiteral("new.xlsx"))))
+                     .toUtf8();
+        return 0;
+    });
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.signal;
+    ASSERT_EQ(r.exitCode, 0);
+    const QList<QByteArray> messages = r.report.split('\0');
+    ASSERT_EQ(messages.size(), 2);
+    const QString overOld = QString::fromUtf8(messages[0]), asNew = QString::fromUtf8(messages[1]);
+    const QString cause = QStringLiteral("The file is larger than this system allows. \"");
+    EXPECT_TRUE(overOld.startsWith(cause + old + QStringLiteral("\" was not changed.\n")))
+        << overOld.toStdString();
+    EXPECT_TRUE(asNew.startsWith(cause) && asNew.contains(QStringLiteral("\" was not created.\n")))
+        << asNew.toStdString();
+    EXPECT_EQ(contents(old), before);
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("old.xlsx")});
+    const XlsxReadResult read = readXlsx(old);
+    ASSERT_TRUE(read.available) << read.error.toStdString();
+    EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+
+    // A missing folder is named as such, and nothing is created.
+    EXPECT_TRUE(failureOf(small, dir.filePath(QStringLiteral("no/such/x.xlsx")))
+                    .startsWith(QStringLiteral("The folder does not exist. ")));
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("old.xlsx")});
+}
+
+TEST(WorkbookWriterTest, AFullOrReadOnlyDiskLeavesTheExistingWorkbook)
+{
+    // A real full disk: a 200 KB file system of its own with 4 KB left, mounted in a private
+    // mount namespace of a child (skipped where the test may not mount).
+    QTemporaryDir dir;
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    const QString readOnly = dir.filePath(QStringLiteral("ro"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(disk) && QDir().mkpath(readOnly) && QDir().mkpath(out));
+    Sheet small, large;
+    fillSample(small);
+    fillLarge(large, 7893);
+    const ChildResult r = runInChild([&](QByteArray &report) {
+        if (unshare(CLONE_NEWNS) != 0) {
+            const uid_t uid = geteuid();
+            const gid_t gid = getegid();
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                return 77;
+            auto put = [](const char *file, const QByteArray &text) {
+                QFile f(QString::fromLatin1(file));
+                return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+            };
+            put("/proc/self/setgroups", "deny");
+            if (!put("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1")
+                || !put("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1"))
+                return 77;
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=200k") != 0
+            || mount("tmpfs", QFile::encodeName(readOnly).constData(), "tmpfs", MS_RDONLY,
+                     "size=64k")
+                != 0)
+            return 77;
+        const QString old = disk + QStringLiteral("/old.xlsx");
+        WorkbookWriter::save(small, old);
+        const QByteArray before = contents(old);
+        {
+            QFile filler(disk + QStringLiteral("/filler"));
+            if (!filler.open(QIODevice::WriteOnly))
+                return 3;
+            const QByteArray block(4096, 'f');
+            while (QStorageInfo(disk).bytesAvailable() > 4096)
+                if (filler.write(block) != block.size() || !filler.flush())
+                    break;
+        }
+        QStringList said;
+        said << failureOf(large, old) << failureOf(large, disk + QStringLiteral("/new.xlsx"))
+             << failureOf(small, readOnly + QStringLiteral("/x.xlsx"));
+        said << (contents(old) == before ? QStringLiteral("unchanged") : QStringLiteral("changed"));
+        said << entries(disk).join(QLatin1Char(' ')) << entries(readOnly).join(QLatin1Char(' '));
+        // The file system goes with the child: the old workbook is kept for the reader.
+        QFile::copy(old, out + QStringLiteral("/old.xlsx"));
+        report = said.join(QLatin1Char('\0')).toUtf8();
+        return 0;
+    });
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.signal;
+    if (r.exitCode == 77)
+        GTEST_SKIP() << "no right to mount a file system here";
+    ASSERT_EQ(r.exitCode, 0) << r.report.constData();
+    const QStringList said = QString::fromUtf8(r.report).split(QLatin1Char('\0'));
+    ASSERT_EQ(said.size(), 6);
+    const QString full = QStringLiteral("The disk is full. \"");
+    EXPECT_TRUE(said[0].startsWith(full) && said[0].contains(QStringLiteral("\" was not changed.\n")))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[1].startsWith(full) && said[1].contains(QStringLiteral("\" was not created.\n")))
+        << said[1].toStdString();
+    EXPECT_TRUE(said[2].startsWith(QStringLiteral("No permission to write here. \"")))
+        << said[2].toStdString();
+    EXPECT_EQ(said[3], QStringLiteral("unchanged"));
+    EXPECT_EQ(said[4], QStringLiteral("filler old.xlsx"));
+    EXPECT_EQ(said[5], QString());
+    const XlsxReadResult read = readXlsx(out + QStringLiteral("/old.xlsx"));
+    ASSERT_TRUE(read.available) << read.error.toStdString();
+    EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
 }

@@ -390,6 +390,27 @@ TEST_F(MainWindowTest, F1ShowsThePageOfTheFocusedControlOrItsNearestAncestor)
     EXPECT_TRUE(opened[1].fragment().isEmpty());
 }
 
+TEST_F(MainWindowTest, HelpForAMissingPageSaysWhichPageAndWhereItWasLookedFor)
+{
+    ScriptedDialogsScope dlg;
+    Help::setOpener(nullptr); // the desktop's own opener; the page is not there, so no browser
+    QWidget window;
+    Help::setKeyword(&window, "html/NoSuchPage.html#part");
+    auto *edit = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F1);
+    const QString where =
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/Help/NoSuchPage.html");
+    ASSERT_FALSE(QFile::exists(where));
+    EXPECT_EQ(dlg->messages(),
+              QStringList{"Help: The help page \"NoSuchPage.html\" is missing.\nIt was looked for at: "
+                          + where});
+    ASSERT_EQ(dlg->asked.size(), 1);
+    EXPECT_EQ(dlg->asked[0].icon, IDialogs::Icon::Warning);
+}
+
 TEST_F(MainWindowTest, AboutShowsTheBuildVersion)
 {
     TAboutForm about;

@@ -2,7 +2,11 @@
 #include "ui/common/Dialogs.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -69,4 +73,72 @@ TEST(QtDialogsTest, QuestionKeysPressTheFocusedButtonTheDefaultOrNone)
         EXPECT_EQ(dialogs.question("Caption", "Text", IDialogs::Icon::None, buttons, 2, c.escapeButton),
                   c.expected);
     }
+}
+
+TEST(QtDialogsTest, ASaveNameNeedsAnExistingFolder)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("plain.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct
+    {
+        QString name;
+        QString refusedFolder; // empty: the name is taken
+    } cases[] = {
+        {dir.filePath(QStringLiteral("quote.xlsx")), {}},
+        {file, {}}, // an existing file: the overwrite question is the dialog's own
+        {dir.filePath(QStringLiteral("gone/quote.xlsx")), dir.filePath(QStringLiteral("gone"))},
+        {dir.filePath(QStringLiteral("gone/deeper/quote.xlsx")),
+         dir.filePath(QStringLiteral("gone/deeper"))},
+        {file + QStringLiteral("/quote.xlsx"), file}, // a file is no folder
+        {QString(), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString why = saveFileRefusal(c.name);
+        if (c.refusedFolder.isEmpty())
+            EXPECT_EQ(why, QString());
+        else
+            EXPECT_EQ(why, QStringLiteral("The folder \"%1\" does not exist. Choose a folder that "
+                                          "exists.")
+                               .arg(c.refusedFolder));
+    }
+}
+
+TEST(QtDialogsTest, TheSaveDialogKeepsTheUserWhileTheFolderIsMissing)
+{
+    QTemporaryDir dir;
+    QtDialogs dialogs;
+    IDialogs::FileDialog d;
+    d.title = QStringLiteral("Export");
+    d.directory = dir.path();
+    d.defaultSuffix = QStringLiteral("xlsx");
+    QStringList refusals;
+    // Type a name in a missing folder, press Enter: a warning, and the dialog stays; then a
+    // name in the dialog's own folder is taken.
+    whenModalShows([&](QWidget *dlg) {
+        auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(dir.filePath(QStringLiteral("gone/quote.xlsx")));
+        QTimer::singleShot(0, [&, dlg, name] {
+            QWidget *box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box, dlg);
+            if (auto *mb = qobject_cast<QMessageBox *>(box))
+                refusals << mb->windowTitle() + QStringLiteral(": ") + mb->text();
+            QTest::keyClick(box, Qt::Key_Return);
+            QTimer::singleShot(0, [dlg, name] {
+                EXPECT_EQ(QApplication::activeModalWidget(), dlg);
+                name->setText(QStringLiteral("quote"));
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialogs.saveFile(nullptr, d), dir.filePath(QStringLiteral("quote.xlsx")));
+    const QString why = saveFileRefusal(dir.filePath(QStringLiteral("gone/quote.xlsx")));
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("Export: ") + why});
 }

@@ -9,6 +9,9 @@
 #include "support/XlsxReader.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
@@ -240,6 +243,7 @@ TEST_F(EditQuoteTest, InfoColumnsHideAndShowAndTheExportMatchesTheGrid)
     EXPECT_EQ(dlg->asked[1].file.defaultSuffix, QStringLiteral("xlsx"));
 
     const XlsxReadResult r = readXlsx(file);
+    EXPECT_TRUE(r.available) << r.error.toStdString(); // a read-back that cannot run fails
     if (r.available) {
         ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
         const QJsonObject cells = r.sheet.value(QStringLiteral("cells")).toObject();
@@ -258,6 +262,89 @@ TEST_F(EditQuoteTest, InfoColumnsHideAndShowAndTheExportMatchesTheGrid)
     QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("btn_showhidden")), Qt::LeftButton);
     EXPECT_FALSE(f.grid()->isColumnHidden(3));
     EXPECT_GT(f.sheet().columnWidth(4), 0);
+}
+
+TEST_F(EditQuoteTest, AFailedExportSaysWhyAndKeepsTheExistingFile)
+{
+    ScriptedDialogsScope dlg;
+    TEditQuoteForm f(db());
+    open(f);
+    const QString file = path(QStringLiteral("kept.xlsx"));
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an existing workbook");
+    }
+    // The folder goes between the dialog and the write: the error box names the cause.
+    dlg->answers.push_back(path(QStringLiteral("gone/quote.xlsx")));
+    QTest::mouseClick(button(f, "btn_Export"), Qt::LeftButton);
+    const QStringList shown = dlg->messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Error: The folder does not exist. ")))
+        << shown[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("gone"))));
+
+    // A failure in the middle of the write leaves the file that was there.
+    f.sheet().setText(5, 0, QString(40000, QLatin1Char('x'))); // past a cell's length limit
+    dlg->answers.push_back(file);
+    QTest::mouseClick(button(f, "btn_Export"), Qt::LeftButton);
+    ASSERT_EQ(dlg->messages().size(), 2);
+    EXPECT_FALSE(dlg->messages()[1].startsWith(QStringLiteral("File Saved")));
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("an existing workbook"));
+    EXPECT_EQ(QDir(path(QString())).entryList({QStringLiteral("*.tmp")}, QDir::Hidden | QDir::Files),
+              QStringList());
+}
+
+TEST_F(EditQuoteTest, TabLeavesTheGridAlsoFromAnOpenEditorThroughTheEntryCheck)
+{
+    ScriptedDialogsScope dlg;
+    TEditQuoteForm f(db());
+    open(f);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    SheetView *grid = f.grid();
+    auto editor = [&] { return grid->findChild<QLineEdit *>(); };
+    auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const struct
+    {
+        const char *what;
+        Qt::Key key;
+        const char *typed; // nullptr: no editor open
+        const char *focusAfter;
+        const char *cellAfter;
+    } cases[] = {
+        {"Tab", Qt::Key_Tab, nullptr, "btn_hide", ""},
+        {"Shift+Tab", Qt::Key_Backtab, nullptr, "btn_cancel", ""},
+        {"Tab ends a valid entry", Qt::Key_Tab, "7", "btn_hide", "7"},
+        {"Shift+Tab ends a valid entry", Qt::Key_Backtab, "8", "btn_cancel", "8"},
+        {"Tab refuses an invalid entry", Qt::Key_Tab, "1-2", "btn_hide", "8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->indexOf(5, 1));
+        QWidget *target = grid;
+        if (c.typed) {
+            QTest::keyClick(grid, c.typed[0]);
+            ASSERT_NE(editor(), nullptr);
+            QTest::keyClicks(editor(), QString::fromLatin1(c.typed + 1));
+            target = editor();
+        }
+        QTest::keyClick(target, c.key, c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        settle();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focusAfter));
+        EXPECT_EQ(editor(), nullptr);
+        EXPECT_EQ(f.sheet().text(5, 1), QString::fromLatin1(c.cellAfter));
+    }
+    EXPECT_EQ(f.document().Quotes[0].QuoteLines[0].Value, 8);
+    EXPECT_TRUE(button(f, "btn_Save")->isEnabled());
+    f.btn_cancelClick();
 }
 
 TEST_F(EditQuoteTest, MissingHeaderLoadsNothing)

@@ -1,5 +1,9 @@
 #include "core/quotes/PackageData.h"
 
+#include "core/model/buildquote.h"
+
+#include <exception>
+
 namespace Packages {
 
 const NamedRows::Table &table()
@@ -24,6 +28,49 @@ bool isPackageUsed(Sql::Connection &db, qint64 id)
 Sql::Query listQuery()
 {
     return {QStringLiteral("SELECT * FROM Package ORDER BY Pack_Name ASC"), {}};
+}
+
+BulkEditQuotes regenerateQuotes(Sql::Connection &db, qint64 packageId)
+{
+    // The headers in the order the database returns them: that is the order of the blocks.
+    QVector<std::pair<qint32, qint32>> headers;
+    Sql::Statement st = db.prepare(
+        QStringLiteral("SELECT QS_ID, QS_Model FROM QuoteSetup WHERE QS_Package=:Package"));
+    st.bind(QStringLiteral(":Package"), packageId);
+    while (st.next())
+        headers.append({qint32(st.integer(0)), qint32(st.integer(1))});
+
+    BulkEditQuotes out;
+    // One transaction around the loop, each generation a savepoint in it: a failing quote is
+    // undone alone, and the package is written to the file once rather than once a quote.
+    Sql::Transaction all(db);
+    std::exception_ptr failure;
+    for (const auto &[id, model] : std::as_const(headers)) {
+        out.all.append(id);
+        TQuoteCreator creator(db);
+        creator.Init(model);
+        if (!creator.checkQuoteModel()) {
+            out.incomplete.append(id);
+            continue;
+        }
+        try {
+            creator.SaveQuoteVariables(id, model);
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+    }
+    if (!failure) {
+        all.commit();
+        return out;
+    }
+    // Keep the quotes done before the failure; if even that fails, the first error is the
+    // one to report.
+    try {
+        all.commit();
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
 }
 
 LookupRows choices(Sql::Connection &db)

@@ -2,6 +2,7 @@
 // Packages (table Package): the name test and the in-use test of their editor, and the list
 // the quote header offers.
 
+#include "core/app/Globals.h"
 #include "core/common/LookupRows.h"
 #include "core/model/NamedRows.h"
 
@@ -16,5 +17,18 @@ bool isPackageUsed(Sql::Connection &db, qint64 id);
 Sql::Query listQuery();
 // Every package as "name : description", in that text's order.
 LookupRows choices(Sql::Connection &db);
+
+// The quotes of a package, brought up to date with their models before they are edited side by
+// side: every quote whose model is complete gets its lines generated again (typed values of
+// lines that still match stay). `all` holds every quote of the package in the order the
+// database gives them, `incomplete` those whose model is not complete (left as they are).
+struct BulkEditQuotes
+{
+    TIntArray all;
+    TIntArray incomplete;
+};
+// Each quote's generation is a unit of its own: when one fails it is undone, the quotes before
+// it keep their new lines, and the error is thrown on.
+BulkEditQuotes regenerateQuotes(Sql::Connection &db, qint64 packageId);
 
 } // namespace Packages

@@ -3,12 +3,12 @@
 #include "ui/common/ErrorGuard.h"
 #include "ui/quotes/editquote.h"
 #include "ui/quotes/makequote.h"
+#include "ui/quotes/packselect.h"
 #include "ui/quotes/selectquote.h"
 
 QStringList TWMain::unbuiltQuoteItems()
 {
-    return {QStringLiteral("M_EditQuotePackage"), QStringLiteral("M_CopyQuote"),
-            QStringLiteral("M_SetupVolumes")};
+    return {QStringLiteral("M_CopyQuote"), QStringLiteral("M_SetupVolumes")};
 }
 
 void TWMain::M_CreateQuoteClick()
@@ -39,6 +39,12 @@ void TWMain::M_EditQuoteClick()
     });
 }
 
-void TWMain::M_EditQuotePackageClick() {}
+void TWMain::M_EditQuotePackageClick()
+{
+    guarded([this] {
+        Tselectpack f(database());
+        f.exec();
+    });
+}
 void TWMain::M_CopyQuoteClick() {}
 void TWMain::M_SetupVolumesClick() {}

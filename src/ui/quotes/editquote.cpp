@@ -102,9 +102,11 @@ void TEditQuoteForm::connectControls()
     wire(btn_RefreshRates, &TEditQuoteForm::btn_RefreshRatesClick);
 }
 
-void TEditQuoteForm::Init(qint32 QS_ID)
+void TEditQuoteForm::Init(qint32 QS_ID) { initQuotes({QS_ID}); }
+
+void TEditQuoteForm::initQuotes(const TIntArray &quoteIds)
 {
-    QuoteIDs = {QS_ID};
+    QuoteIDs = quoteIds;
     setSaved(true);
     m_doc.TableValuesFromSave = false;
 }
@@ -128,7 +130,11 @@ void TEditQuoteForm::FormActivate()
         return;
     // Set first: a failed load must not come back with a new error box at every activation.
     DataLoaded = true;
-    guarded([&] { LoadData(); });
+    guarded([&] {
+        LoadData();
+        if (m_behaviour.calculateAgainOnOpen)
+            calculate();
+    });
 }
 
 void TEditQuoteForm::LoadData()

@@ -56,10 +56,13 @@ protected:
         bool pnlAfterAllPrices = false; // one P&L under all blocks once every price is calculated
         bool warnStoredRates = true;   // the "Warning" about rates loaded as stored
         bool confirmOverwrite = true;  // the export's file dialog asks before replacing a file
+        bool calculateAgainOnOpen = false; // the first activation calculates once more
     };
     TEditQuoteForm(Sql::Database db, const Behaviour &behaviour, QWidget *parent);
 
     bool event(QEvent *e) override;
+    // What Init does: the quotes to load at the first activation, nothing unsaved.
+    void initQuotes(const TIntArray &quoteIds);
 
     // The headers the blocks are loaded from, in block order.
     TIntArray QuoteIDs;

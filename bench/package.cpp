@@ -1,0 +1,155 @@
+// Opening a package in the bulk edit, the whole path: every quote of the package regenerated
+// from its model, all quotes loaded into one document, calculated twice (the first activation
+// does), the common P&L figured and painted. On synthetic packages of Q quotes of L lines each
+// (centres of 20 cells "[Hours]*[Rate]+[Extra]", 24 lines a centre). The anchor is the raw
+// read of the same rows: each quote's loading query stepped with the bare C API on the same
+// open connection.
+#include "core/app/Schema.h"
+#include "core/app/Sql.h"
+#include "core/quotes/PackageData.h"
+#include "core/quotes/QuoteDocument.h"
+#include "core/quotes/QuoteSheet.h"
+#include "core/sheet/Sheet.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <map>
+#include <sqlite3.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    Sql::Database db;
+    qint32 package = 0;
+    TIntArray quotes;
+
+    Fixture(int quoteCount, int linesPerQuote)
+    {
+        const QString file = dir.filePath(QStringLiteral("package.db"));
+        Schema::createMissingTables(file);
+        db = Schema::open(file);
+        Sql::Connection &c = *db;
+        Sql::Transaction tr(c);
+        const int cells = 20;
+        for (int k = 1; k <= cells; ++k)
+            c.exec(QStringLiteral("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)"),
+                   {{QStringLiteral("o"), k}, {QStringLiteral("n"), QStringLiteral("CE %1").arg(k)}});
+        c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Hours', 1)"), {});
+        c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Rate', 0)"), {});
+        c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Extra', 0)"), {});
+        for (int v = 2; v <= 3; ++v)
+            c.exec(QStringLiteral("INSERT INTO VariableTable (VariableTableDateFrom, VariableTableDateTo, "
+                                  "VariableTableVarID, VariableTableVarValue) VALUES ('2000-01-01', '', :v, 12.5)"),
+                   {{QStringLiteral("v"), v}});
+        c.exec(QStringLiteral("INSERT INTO QuoteModel (ModelName, ModelCurrency) VALUES ('M', 'EUR')"), {});
+        const qint32 model = qint32(c.lastInsertId());
+        const int centres = std::max(1, linesPerQuote / 24);
+        for (int w = 1; w <= centres; ++w) {
+            c.exec(QStringLiteral("INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) VALUES (:m, :w, :w)"),
+                   {{QStringLiteral("m"), model}, {QStringLiteral("w"), w}});
+            for (int k = 1; k <= cells; ++k)
+                c.exec(QStringLiteral("INSERT INTO ModelWC (ModelWCModelID, ModelWCWCID, ModelWCCostElement, "
+                                      "ModelWCFormula, ModelWCOrder, ModelWCisAdder) VALUES (:m, :w, :c, "
+                                      "'[Hours]*[Rate]+[Extra]', :c, 1)"),
+                       {{QStringLiteral("m"), model}, {QStringLiteral("w"), w}, {QStringLiteral("c"), k}});
+        }
+        c.exec(QStringLiteral("INSERT INTO Package (Pack_Name, Pack_Description) VALUES ('P', '')"), {});
+        package = qint32(c.lastInsertId());
+        for (int q = 0; q < quoteCount; ++q) {
+            c.exec(QStringLiteral("INSERT INTO QuoteSetup (QS_Name, QS_Model, QS_Date, QS_Package) "
+                                  "VALUES (:n, :m, '2026-06-01', :p)"),
+                   {{QStringLiteral("n"), QStringLiteral("Q%1").arg(q)}, {QStringLiteral("m"), model},
+                    {QStringLiteral("p"), package}});
+            quotes.append(qint32(c.lastInsertId()));
+        }
+        tr.commit();
+        // The quotes have their lines, with the manual values typed, before the package is opened.
+        Packages::regenerateQuotes(c, package);
+        c.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=2.5 WHERE QuoteVarType=1"));
+    }
+};
+
+Fixture &fixture(int quotes, int lines)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<Fixture>> all;
+    auto &f = all[{quotes, lines}];
+    if (!f)
+        f = std::make_unique<Fixture>(quotes, lines);
+    return *f;
+}
+
+qint64 rawRead(const Fixture &fx)
+{
+    sqlite3 *db = fx.db->handle();
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT * FROM QuoteSetup LEFT JOIN Quote ON QS_ID=QuoteSetupID "
+                       "LEFT JOIN ModelWC ON QuoteWCID=ModelWCWCID AND QuoteCEID=ModelWCCostElement "
+                       "AND ModelWCModelID=QS_Model WHERE QS_ID=?1 ORDER BY QuoteOrder ASC",
+                       -1, &st, nullptr);
+    qint64 rows = 0, bytes = 0;
+    for (const qint32 q : fx.quotes) {
+        sqlite3_reset(st);
+        sqlite3_bind_int(st, 1, q);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
+                bytes += sqlite3_column_bytes(st, c);
+        }
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(bytes);
+    return rows;
+}
+
+void BM_OpenPackage(benchmark::State &state)
+{
+    Fixture &fx = fixture(int(state.range(0)), int(state.range(1)));
+    double anchor = 1e30, best = 1e30;
+    qint64 lines = 0;
+    for (int k = 0; k < 5; ++k) {
+        const auto t0 = Clock::now();
+        lines = rawRead(fx);
+        anchor = std::min(anchor, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const Packages::BulkEditQuotes quotes = Packages::regenerateQuotes(*fx.db, fx.package);
+        Sheet sheet;
+        Sheet::Batch batch(sheet);
+        QuoteDocument doc(*fx.db);
+        for (int q = 0; q < quotes.all.size(); ++q) {
+            QuoteSheet::writeHeaderRow(sheet, q, false);
+            doc.LoadQuote(q, quotes.all[q]);
+            QuoteSheet::writeLoadedQuote(sheet, doc, q);
+        }
+        const int pnlRow = sheet.rowCount() + 3;
+        for (int pass = 0; pass < 2; ++pass) {
+            doc.runCalculation();
+            QuoteSheet::writeResults(sheet, doc);
+            if (doc.AllPricesOk)
+                QuoteSheet::writePnL(sheet, doc, doc.pnlFigures(), {pnlRow});
+        }
+        benchmark::DoNotOptimize(sheet.rowCount());
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    state.counters["lines"] = double(lines);
+    state.counters["us_per_line"] = best * 1e6 / double(lines);
+    state.counters["x_anchor"] = anchor / best;
+    state.counters["anchor_ms"] = anchor * 1e3;
+}
+BENCHMARK(BM_OpenPackage)
+    ->Args({10, 100})
+    ->Args({100, 100})
+    ->Args({100, 500})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,118 @@
+#include "ui/quotes/packselect.h"
+
+#include "core/common/QueryModel.h"
+#include "core/quotes/PackageData.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/common/Help.h"
+#include "ui/common/Widgets.h"
+#include "ui/quotes/packedit.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+Tselectpack::Tselectpack(Sql::Database db, QWidget *parent)
+    : QDialog(parent)
+    , m_db(std::move(db))
+{
+    setUpLayout();
+
+    openEditor = [this](qint32 packageId, const TIntArray &ids) {
+        Teditpack f(m_db);
+        f.Init(packageId, ids);
+        f.exec();
+    };
+
+    connect(QuoteGrid, &QTableView::clicked, this, [this] { guarded([&] { QuoteGridCellClick(); }); });
+    connect(QuoteGrid, &QTableView::doubleClicked, this, [this] { guarded([&] { btn_openClick(); }); });
+    connect(btn_open, &QPushButton::clicked, this, [this] { guarded([&] { btn_openClick(); }); });
+    connect(btn_Cancel, &QPushButton::clicked, this, [this] { btn_CancelClick(); });
+
+    // FormCreate
+    m_model->setQuery(Packages::listQuery());
+    QuoteGrid->setColumnWidth(0, 250);
+    QuoteGrid->setColumnWidth(1, 350);
+    // The buttons act on the current row, so it is shown highlighted from the start.
+    if (m_model->rowCount() > 0)
+        QuoteGrid->selectionModel()->setCurrentIndex(
+            m_model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void Tselectpack::setUpLayout()
+{
+    setObjectName(QStringLiteral("selectpack"));
+    setWindowTitle(QStringLiteral("Select Package"));
+    setFixedSize(600, 405);
+    Help::setKeyword(this, QStringLiteral("html/SelectPaclage.html"));
+
+    m_model = new QueryModel(m_db, this);
+    m_model->setKeyField(QStringLiteral("Pack_ID"));
+    m_model->setColumns({{QStringLiteral("Pack_Name"), QStringLiteral("QS_Name")},
+                         {QStringLiteral("Pack_Description"), QStringLiteral("QS_Description")}});
+    QuoteGrid = new QTableView(this);
+    QuoteGrid->setObjectName(QStringLiteral("QuoteGrid"));
+    QuoteGrid->setModel(m_model);
+    QuoteGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QuoteGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    QuoteGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QuoteGrid->verticalHeader()->hide();
+    QuoteGrid->setSortingEnabled(false);
+
+    btn_open = makeButton(this, "btn_open", QStringLiteral("Edit Package"));
+    btn_Cancel = makeButton(this, "btn_Cancel", QStringLiteral("Cancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btn_open);
+    buttons->addWidget(btn_Cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(QuoteGrid, 1);
+    layout->addLayout(buttons);
+    setTabOrder(QuoteGrid, btn_open);
+    setTabOrder(btn_open, btn_Cancel);
+}
+
+void Tselectpack::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void Tselectpack::FormShow()
+{
+    if (m_shownBefore)
+        return;
+    m_shownBefore = true;
+    btn_Cancel->setFocus();
+}
+
+void Tselectpack::ListSelected()
+{
+    const QModelIndex current = QuoteGrid->currentIndex();
+    // An empty list has no package to choose.
+    if (!current.isValid())
+        return;
+    const qint32 id = qint32(m_model->key(current.row()));
+    if (id == -1)
+        return;
+    SelectedPackageID = id;
+    const Packages::BulkEditQuotes quotes = Packages::regenerateQuotes(*m_db, id);
+    if (!quotes.incomplete.isEmpty()) {
+        dialogs().message(QStringLiteral("Package issue"),
+                          QStringLiteral("Package is not ready for bulk edit. Check individual "
+                                         "models for completeness!"),
+                          IDialogs::Icon::Error);
+        return;
+    }
+    openEditor(SelectedPackageID, quotes.all);
+}
+
+void Tselectpack::btn_CancelClick()
+{
+    SelectedPackageID = -1;
+    done(ResultCancel);
+}
+
+void Tselectpack::reject() { done(ResultCancel); }

@@ -1,0 +1,439 @@
+#include "core/app/Sql.h"
+#include "core/common/Numbers.h"
+#include "core/common/QueryModel.h"
+#include "core/quotes/PackageData.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/common/SheetView.h"
+#include "ui/quotes/packedit.h"
+#include "ui/quotes/packselect.h"
+#include "support/QuoteFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/XlsxReader.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+// Two models in two currencies. Euro: centre Assembly, Labour = [Hours]*[Rate] (adder). Dollar:
+// centre Paint, Labour = [Coats]*2 (adder) and Material = [Coats] (no adder). Rate is 20 from
+// 2026 on. A package holds quotes on both models; their lines come from the generator.
+class PackageEditTest : public QuoteFixture
+{
+protected:
+    void SetUp() override
+    {
+        TempEnvTest::SetUp();
+        makeDatabase();
+        ceLabour = costElement(QStringLiteral("Labour"), 1);
+        ceMaterial = costElement(QStringLiteral("Material"), 2);
+        wcA = centre(QStringLiteral("Assembly"));
+        wcP = centre(QStringLiteral("Paint"));
+        variable(QStringLiteral("Hours"), 1);
+        rate(variable(QStringLiteral("Rate"), 0), QStringLiteral("2026-01-01"), QString(), 20);
+        variable(QStringLiteral("Coats"), 1);
+        euro = model(QStringLiteral("Euro"), QStringLiteral("EUR"));
+        modelCentre(euro, wcA, 1);
+        modelCell(euro, wcA, ceLabour, QStringLiteral("[Hours]*[Rate]"), true);
+        dollar = model(QStringLiteral("Dollar"), QStringLiteral("USD"));
+        modelCentre(dollar, wcP, 1);
+        modelCell(dollar, wcP, ceLabour, QStringLiteral("[Coats]*2"), true);
+        modelCell(dollar, wcP, ceMaterial, QStringLiteral("[Coats]"), false, 2);
+        package = addPackage(QStringLiteral("Family"));
+    }
+
+    qint32 addPackage(const QString &name)
+    {
+        db()->exec(QStringLiteral("INSERT INTO Package (Pack_Name, Pack_Description) VALUES (:n, 'd')"),
+                   {{QStringLiteral("n"), name}});
+        return qint32(db()->lastInsertId());
+    }
+
+    // The lines of a quote as (name, value) in their order.
+    QStringList lines(qint32 quote)
+    {
+        QStringList out;
+        for (const QVariantList &r : db()->rows(
+                 QStringLiteral("SELECT QuoteVariableName, QuoteVariableValue FROM Quote WHERE "
+                                "QuoteSetupID=:q ORDER BY QuoteOrder"),
+                 {{QStringLiteral("q"), quote}}))
+            out << r[0].toString() + QLatin1Char('=') + (r[1].isNull() ? QStringLiteral("-") : r[1].toString());
+        return out;
+    }
+
+    void setValue(qint32 quote, const QString &name, double v)
+    {
+        db()->exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=:v WHERE QuoteSetupID=:q AND "
+                                  "QuoteVariableName=:n"),
+                   {{QStringLiteral("v"), v}, {QStringLiteral("q"), quote}, {QStringLiteral("n"), name}});
+    }
+
+    // The selection window with its editor replaced by a recorder; clicks the package's row.
+    QVector<TIntArray> choose(qint32 pack, ScriptedDialogsScope &)
+    {
+        Tselectpack w(db());
+        QVector<TIntArray> opened;
+        w.openEditor = [&](qint32 id, const TIntArray &ids) {
+            EXPECT_EQ(id, pack);
+            opened << ids;
+        };
+        const int row = w.model()->rowOfKey(pack);
+        EXPECT_GE(row, 0);
+        QTableView *grid = w.grid();
+        w.show();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(w.model()->index(row, 0)).center());
+        EXPECT_TRUE(w.isVisible()) << "the selection stays open behind the editor and after it";
+        return opened;
+    }
+
+    // A bulk edit opened on quotes, loaded as its first activation does.
+    std::unique_ptr<Teditpack> open(const TIntArray &ids)
+    {
+        auto f = std::make_unique<Teditpack>(db());
+        f->Init(package, ids);
+        f->FormActivate();
+        return f;
+    }
+
+    QPushButton *button(QWidget &w, const char *name)
+    {
+        return w.findChild<QPushButton *>(QLatin1String(name));
+    }
+
+    qint32 ceLabour = 0, ceMaterial = 0, wcA = 0, wcP = 0, euro = 0, dollar = 0, package = 0;
+};
+
+} // namespace
+
+TEST_F(PackageEditTest, ChoosingAPackageRegeneratesItsQuotesAndKeepsTypedValues)
+{
+    ScriptedDialogsScope dlg;
+    const qint32 q1 = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), euro, package);
+    const qint32 q2 = header(QStringLiteral("Q2"), QStringLiteral("2026-02-01"), dollar, package);
+    header(QStringLiteral("elsewhere"), QStringLiteral("2026-02-01"), euro, -1);
+
+    EXPECT_EQ(choose(package, dlg), (QVector<TIntArray>{{q1, q2}}));
+    EXPECT_EQ(lines(q1), QStringList({"Hours=-", "Rate=-", "Labour=-", "Assembly Total=-", "Price=-"}));
+    EXPECT_EQ(lines(q2), QStringList({"Coats=-", "Labour=-", "Material=-", "Paint Total=-", "Price=-"}));
+
+    // Typed and saved values of lines that still match survive the next choice; totals and
+    // prices are emptied; a cell added to the model brings its line.
+    setValue(q1, QStringLiteral("Hours"), 2.5);
+    setValue(q1, QStringLiteral("Price"), 50);
+    modelCell(euro, wcA, ceMaterial, QStringLiteral("[Hours]"), false, 2);
+    EXPECT_EQ(choose(package, dlg), (QVector<TIntArray>{{q1, q2}}));
+    EXPECT_EQ(lines(q1), QStringList({"Hours=2.5", "Rate=-", "Labour=-", "Material=-",
+                                      "Assembly Total=-", "Price=-"}));
+    EXPECT_TRUE(dlg->messages().isEmpty());
+}
+
+TEST_F(PackageEditTest, AnIncompleteModelStopsTheBulkEditAfterTheCompleteQuotesAreRegenerated)
+{
+    ScriptedDialogsScope dlg;
+    const qint32 broken = model(QStringLiteral("Broken"), QStringLiteral("EUR"));
+    modelCentre(broken, wcA, 1);
+    modelCell(broken, wcA, ceLabour, QStringLiteral("[Hours]*"), true); // fails the check
+    const qint32 q1 = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), euro, package);
+    const qint32 q2 = header(QStringLiteral("Q2"), QStringLiteral("2026-02-01"), broken, package);
+    const qint32 q3 = header(QStringLiteral("Q3"), QStringLiteral("2026-02-01"), dollar, package);
+
+    EXPECT_TRUE(choose(package, dlg).isEmpty()) << "no editor";
+    EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral(
+                                   "Package issue: Package is not ready for bulk edit. Check "
+                                   "individual models for completeness!")});
+    EXPECT_EQ(dlg->asked[0].icon, IDialogs::Icon::Error);
+    EXPECT_EQ(lines(q1).size(), 5);
+    EXPECT_TRUE(lines(q2).isEmpty());
+    EXPECT_EQ(lines(q3).size(), 5);
+}
+
+TEST_F(PackageEditTest, AFailingGenerationIsUndoneAloneAndOpensNoEditor)
+{
+    ScriptedDialogsScope dlg;
+    const qint32 q1 = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), euro, package);
+    const qint32 q2 = header(QStringLiteral("Q2"), QStringLiteral("2026-02-01"), dollar, package);
+    const qint32 q3 = header(QStringLiteral("Q3"), QStringLiteral("2026-02-01"), euro, package);
+    db()->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Quote WHEN NEW.QuoteSetupID=%1 "
+                              "AND NEW.QuoteVarType=4 BEGIN SELECT RAISE(ABORT, 'disk said no'); END")
+                   .arg(q2));
+    Tselectpack w(db());
+    bool opened = false;
+    w.openEditor = [&](qint32, const TIntArray &) { opened = true; };
+    EXPECT_FALSE(guarded([&] { w.ListSelected(); }));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral("Error: disk said no")});
+    EXPECT_EQ(lines(q1).size(), 5) << "the quote before the failure keeps its new lines";
+    EXPECT_TRUE(lines(q2).isEmpty()) << "the failing one is undone";
+    EXPECT_TRUE(lines(q3).isEmpty()) << "the ones after it are not reached";
+}
+
+TEST_F(PackageEditTest, EmptyPackagesAndAnEmptyList)
+{
+    ScriptedDialogsScope dlg;
+    // A package without quotes opens an empty editor, without a message.
+    EXPECT_EQ(choose(package, dlg), QVector<TIntArray>{TIntArray()});
+    auto f = open({});
+    EXPECT_TRUE(f->document().Quotes.isEmpty());
+    EXPECT_TRUE(dlg->messages().isEmpty());
+    f->btn_CalculateClick();
+
+    // With no package at all there is no row to choose: nothing happens.
+    db()->exec(QStringLiteral("DELETE FROM Package"));
+    Tselectpack w(db());
+    bool opened = false;
+    w.openEditor = [&](qint32, const TIntArray &) { opened = true; };
+    w.ListSelected();
+    QTest::mouseClick(button(w, "btn_open"), Qt::LeftButton);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(w.SelectedPackageID, 0);
+    QTest::mouseClick(button(w, "btn_Cancel"), Qt::LeftButton);
+    EXPECT_EQ(w.SelectedPackageID, -1);
+    EXPECT_EQ(w.result(), Tselectpack::ResultCancel);
+}
+
+TEST_F(PackageEditTest, BlocksSideBySideEachInItsCurrencyWithOneCommonPnL)
+{
+    ScriptedDialogsScope dlg;
+    const qint32 q1 = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), euro, package);
+    const qint32 q2 = header(QStringLiteral("Q2"), QStringLiteral("2026-03-01"), dollar, package);
+    Packages::regenerateQuotes(*db(), package);
+    setValue(q1, QStringLiteral("Hours"), 2.5);
+    setValue(q2, QStringLiteral("Coats"), 3);
+    auto f = open({q1, q2});
+    const Sheet &s = f->sheet();
+    EXPECT_EQ(f->objectName(), QStringLiteral("editpack"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Edit Package"));
+
+    // The title row on each block's five cells, silver; no band along the rest of the row.
+    for (int c = 0; c < 10; ++c) {
+        EXPECT_TRUE(s.format(0, c).bold) << c;
+        EXPECT_EQ(s.effectiveBackground(0, c), std::optional<quint32>(Sheet::Silver)) << c;
+    }
+    EXPECT_TRUE(s.rowFills().isEmpty());
+    EXPECT_EQ(s.text(0, 6), QStringLiteral(" Value "));
+    EXPECT_EQ(s.text(1, 0), QStringLiteral("Q1\r\n2026-02-01"));
+    EXPECT_EQ(s.text(1, 5), QStringLiteral("Q2\r\n2026-03-01"));
+
+    // Results in each block's own currency: Q1 50 EUR; Q2 Labour 6, Material 3 (no adder).
+    const struct
+    {
+        int row, col;
+        QString value, currency;
+    } results[] = {
+        {7, 1, Numbers::fmt4(50), QStringLiteral(" EUR")},
+        {9, 1, Numbers::fmt4(50), QStringLiteral(" EUR")},
+        {6, 6, Numbers::fmt4(6), QStringLiteral(" USD")},
+        {7, 6, Numbers::fmt4(3), QStringLiteral(" USD")},
+        {9, 6, Numbers::fmt4(6), QStringLiteral(" USD")},
+    };
+    for (const auto &r : results) {
+        EXPECT_EQ(s.text(r.row, r.col), r.value) << r.row << "," << r.col;
+        EXPECT_EQ(s.text(r.row, r.col + 1), r.currency) << r.row << "," << r.col;
+    }
+    // One P&L under both blocks, three rows below the longest quote (5 lines: rows 5 to 9).
+    const int p = f->pnlFirstRow();
+    EXPECT_EQ(p, 13);
+    const struct
+    {
+        int row, col;
+        QString text;
+    } pnl[] = {
+        {p, 0, QStringLiteral("Labour")},     {p, 1, Numbers::fmt4(50)},
+        {p, 2, QStringLiteral(" EUR")},       {p + 1, 1, QStringLiteral("100 %")},
+        {p + 2, 1, QStringLiteral("0")},      {p + 3, 1, QStringLiteral("0 %")},
+        {p, 5, QStringLiteral("Labour")},     {p, 6, Numbers::fmt4(6)},
+        {p, 7, QStringLiteral(" USD")},       {p + 1, 6, QStringLiteral("100 %")},
+        {p + 2, 6, Numbers::fmt4(3)},         {p + 3, 6, QStringLiteral("50 %")},
+        {p + 2, 7, QStringLiteral(" USD")},
+    };
+    for (const auto &c : pnl)
+        EXPECT_EQ(s.text(c.row, c.col), c.text) << c.row << "," << c.col;
+    EXPECT_TRUE(dlg->messages().isEmpty()) << "no warning about stored rates here";
+
+    // Hints over any loaded block's line rows; "Hide Info Columns" hides 3, 4, 8, 9.
+    EXPECT_EQ(f->document().hintAt(7, 5), QStringLiteral("[Coats]"));
+    f->btn_hideClick();
+    for (int c : {3, 4, 8, 9})
+        EXPECT_TRUE(s.isColumnHidden(c)) << c;
+    EXPECT_FALSE(s.isColumnHidden(5));
+    f->btn_showhiddenClick();
+    for (int c : {3, 4, 8, 9})
+        EXPECT_FALSE(s.isColumnHidden(c)) << c;
+}
+
+TEST_F(PackageEditTest, TheCommonPnLStartsBelowTheLongestQuoteInEveryBlock)
+{
+    // Quotes of 10 and 25 lines: the grid grows to row 29, the P&L begins at row 33.
+    QVector<qint32> quotes;
+    for (int n : {10, 25}) {
+        const qint32 q = header(QStringLiteral("L%1").arg(n), QStringLiteral("2026-02-01"), euro, package);
+        for (int k = 0; k < n - 3; ++k)
+            line(q, {wcA, ceLabour, 100 + k, QStringLiteral("v%1").arg(k), 1, 1.0});
+        line(q, {wcA, ceLabour, -1, QStringLiteral("Labour"), 3, std::nullopt, true});
+        line(q, {wcA, -1, -1, QStringLiteral("Assembly Total"), 4});
+        line(q, {-1, -1, -1, QStringLiteral("Price"), 5});
+        quotes << q;
+    }
+    db()->exec(QStringLiteral("UPDATE ModelWC SET ModelWCFormula='[v0]*4'"));
+    ScriptedDialogsScope dlg;
+    auto f = open({quotes[0], quotes[1]});
+    EXPECT_EQ(f->pnlFirstRow(), 33);
+    for (int c : {0, 5}) {
+        EXPECT_EQ(f->sheet().text(33, c), QStringLiteral("Labour")) << c;
+        EXPECT_EQ(f->sheet().text(33, c + 1), Numbers::fmt4(4)) << c;
+        EXPECT_EQ(f->sheet().text(32, c), QString()) << c;
+    }
+}
+
+TEST_F(PackageEditTest, OneFailedPriceSuppressesEveryBlocksPnL)
+{
+    ScriptedDialogsScope dlg;
+    const qint32 q1 = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), euro, package);
+    const qint32 q2 = header(QStringLiteral("Q2"), QStringLiteral("2026-02-01"), dollar, package);
+    Packages::regenerateQuotes(*db(), package);
+    setValue(q1, QStringLiteral("Hours"), 2);
+    auto f = open({q1, q2}); // Q2 has no Coats yet: its formulas and price fail
+    const int p = f->pnlFirstRow();
+    EXPECT_EQ(f->sheet().text(9, 6), QStringLiteral("!!!"));
+    EXPECT_EQ(f->sheet().text(9, 8), QStringLiteral("Line not ok"));
+    EXPECT_EQ(f->sheet().text(p, 0), QString()) << "no block gets a P&L";
+    EXPECT_EQ(f->sheet().text(p, 5), QString());
+
+    // Typed into the second block: calculated, both blocks get their P&L.
+    SheetModel *m = f->grid()->sheetModel();
+    EXPECT_TRUE(m->flags(f->grid()->indexOf(5, 6)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->flags(f->grid()->indexOf(6, 1)) & Qt::ItemIsEditable) << "a rate line";
+    ASSERT_TRUE(m->setData(f->grid()->indexOf(5, 6), QStringLiteral("4"), Qt::EditRole));
+    EXPECT_FALSE(f->quoteSaved());
+    QTest::mouseClick(button(*f, "btn_Calculate"), Qt::LeftButton);
+    EXPECT_EQ(f->sheet().text(p, 0), QStringLiteral("Labour"));
+    EXPECT_EQ(f->sheet().text(p, 6), Numbers::fmt4(8));
+
+    // A failing price again (a value too large to double): the P&L of the earlier pass stays.
+    ASSERT_TRUE(m->setData(f->grid()->indexOf(5, 1), QStringLiteral("99999"), Qt::EditRole));
+    ASSERT_TRUE(m->setData(f->grid()->indexOf(5, 6), QStringLiteral("1e308"), Qt::EditRole));
+    f->btn_CalculateClick();
+    EXPECT_EQ(f->sheet().text(9, 6), QStringLiteral("!!!"));
+    EXPECT_EQ(f->sheet().text(9, 1), Numbers::fmt4(99999 * 20));
+    EXPECT_EQ(f->sheet().text(p, 1), Numbers::fmt4(40));
+}
+
+TEST_F(PackageEditTest, RefreshRatesDropsUnsavedValuesAndSaveWritesEveryQuoteOrNone)
+{
+    ScriptedDialogsScope dlg;
+    const qint32 q1 = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), euro, package);
+    const qint32 q2 = header(QStringLiteral("Q2"), QStringLiteral("2026-02-01"), dollar, package);
+    Packages::regenerateQuotes(*db(), package);
+    setValue(q1, QStringLiteral("Hours"), 1);
+    setValue(q2, QStringLiteral("Coats"), 1);
+    auto f = open({q1, q2});
+    SheetModel *m = f->grid()->sheetModel();
+    auto type = [&](int row, int col, const char *text) {
+        ASSERT_TRUE(m->setData(f->grid()->indexOf(row, col), QString::fromLatin1(text), Qt::EditRole));
+    };
+
+    type(5, 1, "7");
+    QTest::mouseClick(button(*f, "btn_RefreshRates"), Qt::LeftButton);
+    EXPECT_EQ(f->document().Quotes[0].QuoteLines[0].Value, 1) << "the typed value is gone";
+    EXPECT_EQ(f->sheet().text(5, 1), Numbers::fmt4(1));
+    EXPECT_FALSE(f->quoteSaved());
+    EXPECT_TRUE(dlg->messages().isEmpty());
+
+    // Every line of every quote in one transaction: a refused write in the second quote leaves
+    // the first one's lines as they were too.
+    type(5, 1, "3");
+    type(5, 6, "5");
+    f->btn_CalculateClick();
+    db()->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Quote WHEN OLD.QuoteSetupID=%1 "
+                              "AND OLD.QuoteVarType=5 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                   .arg(q2));
+    QTest::mouseClick(button(*f, "btn_Save"), Qt::LeftButton);
+    EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral("Error: refused")});
+    EXPECT_NE(f->result(), QDialog::Accepted) << "a failed save keeps the window open";
+    EXPECT_FALSE(f->quoteSaved());
+    EXPECT_EQ(lines(q1).first(), QStringLiteral("Hours=1"));
+    EXPECT_EQ(lines(q2).first(), QStringLiteral("Coats=1"));
+
+    db()->exec(QStringLiteral("DROP TRIGGER refuse"));
+    f->SaveQuote();
+    EXPECT_TRUE(f->quoteSaved());
+    EXPECT_EQ(lines(q1), QStringList({"Hours=3", "Rate=20", "Labour=60", "Assembly Total=60", "Price=60"}));
+    EXPECT_EQ(lines(q2), QStringList({"Coats=5", "Labour=10", "Material=5", "Paint Total=10", "Price=10"}));
+
+    // Unsaved again: closing asks "Save Quote" with Cancel, No, Yes.
+    type(5, 6, "6");
+    dlg->answers.push_back(QStringLiteral("Cancel"));
+    f->reject();
+    EXPECT_EQ(dlg->questions().last(), QStringLiteral("Save Quote"));
+    EXPECT_EQ(dlg->asked.last().text, QStringLiteral("Quote edited, but not saved. Do you want to save it now?"));
+    EXPECT_EQ(dlg->asked.last().buttons, QStringList({"Cancel", "No", "Yes"}));
+    EXPECT_EQ(lines(q2).first(), QStringLiteral("Coats=5"));
+    dlg->answers.push_back(QStringLiteral("Yes"));
+    f->reject();
+    EXPECT_EQ(lines(q2).first(), QStringLiteral("Coats=6"));
+}
+
+TEST_F(PackageEditTest, TheExportMatchesTheGridAndReplacesAFileWithoutAsking)
+{
+    ScriptedDialogsScope dlg;
+    const qint32 q1 = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), euro, package);
+    const qint32 q2 = header(QStringLiteral("Q2"), QStringLiteral("2026-02-01"), dollar, package);
+    Packages::regenerateQuotes(*db(), package);
+    setValue(q1, QStringLiteral("Hours"), 1.5);
+    setValue(q2, QStringLiteral("Coats"), 2);
+    auto f = open({q1, q2});
+    f->btn_hideClick();
+    const QString file = path(QStringLiteral("package.xlsx"));
+    for (int round = 0; round < 2; ++round) {
+        dlg->answers.push_back(file);
+        QTest::mouseClick(button(*f, "btn_Export"), Qt::LeftButton);
+        EXPECT_FALSE(dlg->asked.last().file.confirmOverwrite);
+    }
+    EXPECT_EQ(dlg->messages(), QStringList({QStringLiteral("File Saved: Your file saved!"),
+                                            QStringLiteral("File Saved: Your file saved!")}));
+
+    const XlsxReadResult r = readXlsx(file);
+    ASSERT_TRUE(r.available) << r.error.toStdString();
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    const QJsonObject cells = r.sheet.value(QStringLiteral("cells")).toObject();
+    int compared = 0;
+    for (int row = 0; row < f->sheet().rowCount(); ++row)
+        for (int col = 0; col < f->sheet().columnCount(); ++col) {
+            const QString t = f->sheet().text(row, col);
+            if (t.isEmpty())
+                continue;
+            ++compared;
+            EXPECT_EQ(cells.value(QStringLiteral("%1,%2").arg(row).arg(col)).toObject()
+                          .value(QStringLiteral("value")).toString(), t) << row << "," << col;
+        }
+    EXPECT_GT(compared, 40);
+    const QJsonObject cols = r.sheet.value(QStringLiteral("columns")).toObject();
+    for (const char *c : {"D", "E", "I", "J"})
+        EXPECT_TRUE(cols.value(QLatin1String(c)).toObject().value(QStringLiteral("hidden")).toBool()) << c;
+    const QJsonArray merges = r.sheet.value(QStringLiteral("merges")).toArray();
+    EXPECT_TRUE(merges.contains(QStringLiteral("A2:E5")));
+    EXPECT_TRUE(merges.contains(QStringLiteral("F2:J5")));
+}
+
+TEST_F(PackageEditTest, AQuoteWhoseHeaderIsGoneEndsTheLoadingWithTheQuotesBeforeIt)
+{
+    ScriptedDialogsScope dlg;
+    const qint32 q1 = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), euro, package);
+    const qint32 q2 = header(QStringLiteral("Q2"), QStringLiteral("2026-02-01"), dollar, package);
+    Packages::regenerateQuotes(*db(), package);
+    setValue(q1, QStringLiteral("Hours"), 1);
+    auto f = open({q1, 9999, q2});
+    ASSERT_EQ(f->document().Quotes.size(), 1);
+    EXPECT_EQ(f->sheet().text(0, 5), QStringLiteral(" Data title ")) << "its titles were written";
+    EXPECT_EQ(f->sheet().text(1, 10), QString()) << "nothing after it is loaded";
+    // The P&L of the quote loaded, below its rows.
+    EXPECT_EQ(f->pnlFirstRow(), 13);
+    EXPECT_EQ(f->sheet().text(13, 1), Numbers::fmt4(20));
+    f->btn_CalculateClick();
+    f->SaveQuote();
+    EXPECT_EQ(lines(q1).last(), QStringLiteral("Price=20"));
+}

@@ -1,14 +1,14 @@
 // Main-menu handlers of the quote windows.
 #include "ui/app/MainWindow.h"
 #include "ui/common/ErrorGuard.h"
+#include "ui/quotes/copyquote.h"
 #include "ui/quotes/editquote.h"
 #include "ui/quotes/makequote.h"
 #include "ui/quotes/selectquote.h"
 
 QStringList TWMain::unbuiltQuoteItems()
 {
-    return {QStringLiteral("M_EditQuotePackage"), QStringLiteral("M_CopyQuote"),
-            QStringLiteral("M_SetupVolumes")};
+    return {QStringLiteral("M_EditQuotePackage"), QStringLiteral("M_SetupVolumes")};
 }
 
 void TWMain::M_CreateQuoteClick()
@@ -40,5 +40,13 @@ void TWMain::M_EditQuoteClick()
 }
 
 void TWMain::M_EditQuotePackageClick() {}
-void TWMain::M_CopyQuoteClick() {}
+
+void TWMain::M_CopyQuoteClick()
+{
+    guarded([this] {
+        TQuoteCopy f(database());
+        f.exec();
+    });
+}
+
 void TWMain::M_SetupVolumesClick() {}

@@ -1,6 +1,7 @@
 // Main-menu handlers of the quote windows.
 #include "ui/app/MainWindow.h"
 #include "ui/common/ErrorGuard.h"
+#include "ui/quotes/copyquote.h"
 #include "ui/quotes/editquote.h"
 #include "ui/quotes/makequote.h"
 #include "ui/quotes/packselect.h"
@@ -8,7 +9,7 @@
 
 QStringList TWMain::unbuiltQuoteItems()
 {
-    return {QStringLiteral("M_CopyQuote"), QStringLiteral("M_SetupVolumes")};
+    return {QStringLiteral("M_SetupVolumes")};
 }
 
 void TWMain::M_CreateQuoteClick()
@@ -46,5 +47,13 @@ void TWMain::M_EditQuotePackageClick()
         f.exec();
     });
 }
-void TWMain::M_CopyQuoteClick() {}
+
+void TWMain::M_CopyQuoteClick()
+{
+    guarded([this] {
+        TQuoteCopy f(database());
+        f.exec();
+    });
+}
+
 void TWMain::M_SetupVolumesClick() {}

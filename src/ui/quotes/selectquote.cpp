@@ -6,10 +6,10 @@
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
 #include "ui/common/Widgets.h"
+#include "ui/quotes/QuoteList.h"
 #include "ui/quotes/makequote.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -34,9 +34,7 @@ TQuoteSelect::TQuoteSelect(Sql::Database db, QWidget *parent)
     connect(btn_Cancel, &QPushButton::clicked, this, [this] { btn_CancelClick(); });
 
     // FormCreate
-    m_model->setQuery(QuoteHeaders::listQuery());
-    QuoteGrid->setColumnWidth(0, 250);
-    QuoteGrid->setColumnWidth(1, 350);
+    loadQuoteList({QuoteGrid, m_model});
     // The buttons act on the current row, so it is shown highlighted from the start.
     if (m_model->rowCount() > 0)
         QuoteGrid->selectionModel()->setCurrentIndex(
@@ -50,18 +48,9 @@ void TQuoteSelect::setUpLayout()
     setFixedSize(600, 405);
     Help::setKeyword(this, QStringLiteral("html/SelectQuote.html"));
 
-    m_model = new QueryModel(m_db, this);
-    m_model->setKeyField(QStringLiteral("QS_ID"));
-    m_model->setColumns({{QStringLiteral("QS_Name"), QStringLiteral("QS_Name")},
-                         {QStringLiteral("QS_Description"), QStringLiteral("QS_Description")}});
-    QuoteGrid = new QTableView(this);
-    QuoteGrid->setObjectName(QStringLiteral("QuoteGrid"));
-    QuoteGrid->setModel(m_model);
-    QuoteGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    QuoteGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    QuoteGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QuoteGrid->verticalHeader()->hide();
-    QuoteGrid->setSortingEnabled(false);
+    const QuoteList list = makeQuoteList(this, m_db);
+    QuoteGrid = list.grid;
+    m_model = list.model;
 
     lb_editquoteheader = makeButton(this, "lb_editquoteheader", QStringLiteral("Edit Quote Header"));
     btn_open = makeButton(this, "btn_open", QStringLiteral("Edit Quote"));

@@ -7,7 +7,7 @@
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
 #include "ui/common/Widgets.h"
-#include "ui/quotes/QuoteList.h"
+#include "ui/common/SelectionList.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -50,7 +50,7 @@ void TQuoteCopy::setUpLayout()
     setFixedSize(663, 534);
     Help::setKeyword(this, QStringLiteral("html/CopyQuote.html"));
 
-    const QuoteList list = makeQuoteList(this, m_db);
+    const SelectionList list = makeQuoteList(this, m_db);
     QuoteGrid = list.grid;
     m_model = list.model;
     QuoteGrid->horizontalHeader()->hide();

@@ -5,11 +5,11 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
+#include "ui/common/SelectionList.h"
 #include "ui/common/Widgets.h"
 #include "ui/quotes/packedit.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -32,9 +32,7 @@ Tselectpack::Tselectpack(Sql::Database db, QWidget *parent)
     connect(btn_Cancel, &QPushButton::clicked, this, [this] { btn_CancelClick(); });
 
     // FormCreate
-    m_model->setQuery(Packages::listQuery());
-    QuoteGrid->setColumnWidth(0, 250);
-    QuoteGrid->setColumnWidth(1, 350);
+    loadSelectionList({QuoteGrid, m_model}, Packages::listQuery(), {250, 350});
     // The buttons act on the current row, so it is shown highlighted from the start.
     if (m_model->rowCount() > 0)
         QuoteGrid->selectionModel()->setCurrentIndex(
@@ -48,18 +46,13 @@ void Tselectpack::setUpLayout()
     setFixedSize(600, 405);
     Help::setKeyword(this, QStringLiteral("html/SelectPaclage.html"));
 
-    m_model = new QueryModel(m_db, this);
-    m_model->setKeyField(QStringLiteral("Pack_ID"));
-    m_model->setColumns({{QStringLiteral("Pack_Name"), QStringLiteral("QS_Name")},
-                         {QStringLiteral("Pack_Description"), QStringLiteral("QS_Description")}});
-    QuoteGrid = new QTableView(this);
-    QuoteGrid->setObjectName(QStringLiteral("QuoteGrid"));
-    QuoteGrid->setModel(m_model);
-    QuoteGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    QuoteGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    QuoteGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QuoteGrid->verticalHeader()->hide();
-    QuoteGrid->setSortingEnabled(false);
+    // The packages, titled as the quote selection's columns are.
+    const SelectionList list = makeSelectionList(
+        this, m_db, QStringLiteral("Pack_ID"),
+        {{QStringLiteral("Pack_Name"), QStringLiteral("QS_Name")},
+         {QStringLiteral("Pack_Description"), QStringLiteral("QS_Description")}});
+    QuoteGrid = list.grid;
+    m_model = list.model;
 
     btn_open = makeButton(this, "btn_open", QStringLiteral("Edit Package"));
     btn_Cancel = makeButton(this, "btn_Cancel", QStringLiteral("Cancel"));

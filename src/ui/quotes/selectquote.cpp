@@ -6,7 +6,7 @@
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
 #include "ui/common/Widgets.h"
-#include "ui/quotes/QuoteList.h"
+#include "ui/common/SelectionList.h"
 #include "ui/quotes/makequote.h"
 
 #include <QHBoxLayout>
@@ -48,7 +48,7 @@ void TQuoteSelect::setUpLayout()
     setFixedSize(600, 405);
     Help::setKeyword(this, QStringLiteral("html/SelectQuote.html"));
 
-    const QuoteList list = makeQuoteList(this, m_db);
+    const SelectionList list = makeQuoteList(this, m_db);
     QuoteGrid = list.grid;
     m_model = list.model;
 

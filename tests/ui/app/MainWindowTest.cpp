@@ -458,6 +458,76 @@ TEST_F(MainWindowTest, OpenDatabaseWindow)
     }
 }
 
+TEST_F(MainWindowTest, OpenDatabaseRefusesAFileThatIsNoDatabaseAndKeepsTheCurrentOne)
+{
+    const QString current = makeDatabase("cur.db");
+    Glob.WriteIni();
+    const auto write = [this](const QString &name, const QByteArray &bytes) {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path(name);
+    };
+    const auto stored = [] {
+        TGlobals read;
+        read.AppConfigDir = Glob.AppConfigDir;
+        read.ReadIni();
+        return read.DataBaseDir;
+    };
+    const QString files[] = {write("notes.txt", "not a database\n"), write("empty.db", {})};
+    for (const QString &bad : files) {
+        SCOPED_TRACE(bad.toStdString());
+        const QString refusal = "Error: " + Schema::chosenDatabaseRefusal(bad);
+        {
+            // Chosen in the file dialog: refused, the box names the file, nothing changes.
+            TOptions o;
+            dlg->answers = {bad};
+            o.btn_file->click();
+            EXPECT_EQ(dlg->messages(), QStringList{refusal});
+            EXPECT_EQ(o.ed_FileName->text(), current);
+            EXPECT_EQ(Glob.DataBaseDir, current);
+            EXPECT_EQ(stored(), current);
+        }
+        dlg->asked.clear();
+        {
+            // Typed: refused; the window stays open with the typed name.
+            TOptions o;
+            o.show();
+            o.ed_FileName->setText(bad);
+            o.SaveChanges->click();
+            EXPECT_EQ(dlg->messages(), QStringList{refusal});
+            EXPECT_TRUE(o.isVisible());
+            EXPECT_EQ(o.ed_FileName->text(), bad);
+            EXPECT_EQ(Glob.DataBaseDir, current);
+            EXPECT_EQ(stored(), current);
+        }
+        dlg->asked.clear();
+    }
+
+    // "Open Database" from the menu: after the refusal and "Cancel Changes" the current file
+    // is still the database, and the check asks nothing.
+    TWMain w;
+    w.CheckBaseDirs();
+    dlg->answers = {files[0]};
+    whenModalShows("CancelChanges", [](QWidget *o) { o->findChild<QPushButton *>("btn_file")->click(); });
+    w.action("M_OpenDatabase")->trigger();
+    EXPECT_EQ(dlg->messages().size(), 1);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    EXPECT_EQ(w.windowTitle(), "Quorvane - cur.db");
+    EXPECT_EQ(stored(), current);
+
+    // "Select" in the database question: refused, so the question comes again.
+    Glob.DataBaseDir.clear();
+    Glob.WriteIni();
+    dlg->asked.clear();
+    dlg->answers = {"Select", files[0], "<close>"};
+    whenModalShows("CancelChanges", [](QWidget *o) { o->findChild<QPushButton *>("btn_file")->click(); });
+    w.CheckBaseDirs();
+    EXPECT_EQ(dlg->questions(), QStringList({kQuestion, kQuestion}));
+    EXPECT_EQ(dlg->messages().size(), 1);
+    EXPECT_EQ(stored(), QString());
+}
+
 TEST_F(MainWindowTest, EnterOnAFocusedButtonOfTheOpenDatabaseWindowPressesIt)
 {
     makeDatabase("cur.db");

@@ -608,9 +608,22 @@ void TFormulaWindow::saveSum(bool centre)
     const QString name = centre ? SumCenter->text() : SumElement->text();
     const QString description = centre ? SumCenterDescription->text() : SumElementDescription->text();
     const qint32 ce = centre ? NamedSums::WholeCentre : CEID;
-    // A refused save is rolled back and shown, after the reload shows what the database holds.
+    // A refused save is rolled back and shown after the reload, which puts what the database
+    // holds into the id and the description box's state; the boxes keep what the user typed,
+    // so the next end of editing tries again.
+    bool written = false;
     guarded([&] {
-        writeThenReload([&] { NamedSums::save(*m_db, id, name, description, ModelID, WCID, ce); },
-                        [&] { centre ? GetSumCenter() : GetSumElement(); });
+        writeThenReload(
+            [&] {
+                NamedSums::save(*m_db, id, name, description, ModelID, WCID, ce);
+                written = true;
+            },
+            [&] {
+                centre ? GetSumCenter() : GetSumElement();
+                if (!written) {
+                    (centre ? SumCenter : SumElement)->setText(name);
+                    (centre ? SumCenterDescription : SumElementDescription)->setText(description);
+                }
+            });
     });
 }

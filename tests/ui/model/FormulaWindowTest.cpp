@@ -555,9 +555,56 @@ TEST_F(FormulaWindowTest, AFailedSumSaveIsShownAndReloaded)
     QTest::keyClicks(sumCentre, "Orphan");
     endEditing(sumCentre);
     EXPECT_EQ(dlg->messages(), QStringList{"Error: refused"});
-    EXPECT_EQ(sumCentre->text(), ""); // the refused name disappears
+    EXPECT_EQ(sumCentre->text(), "Orphan"); // the refused name stays, to be saved again
     EXPECT_FALSE(sumCentreDesc->isEnabled());
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 0);
+}
+
+TEST_F(FormulaWindowTest, WhatWasTypedIntoTheSumBoxesStaysWhenTheDatabaseIsLocked)
+{
+    NamedSums::save(*db(), -1, "Labour sum", "as stored", 1, 1, 1);
+    open();
+    db()->setBusyTimeout(50);
+    struct Case
+    {
+        const char *what;
+        QLineEdit *box; // typed into, then Enter
+        QString typed;
+        QLineEdit *partner; // the other box of the same sum
+        qint32 ce;
+    };
+    const Case cases[] = {
+        {"a new centre sum", sumCentre, "Mill total", sumCentreDesc, NamedSums::WholeCentre},
+        {"a renamed cell sum", sumCell, "Labour total", sumCellDesc, 1},
+        {"a new description", sumCellDesc, "typed while locked", sumCell, 1},
+        {"an emptied cell sum", sumCell, "", sumCellDesc, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        choose(2, 1, 1);
+        const NamedSums::Sum before = NamedSums::load(*db(), 1, 1, c.ce);
+        const QString partner = c.partner->text();
+        dlg->asked.clear();
+        {
+            Sql::Connection other(db()->fileName());
+            Sql::Transaction lock(other);
+            other.exec("UPDATE WC SET WC_Description='busy' WHERE WC_ID=2", {});
+            c.box->setText(c.typed);
+            endEditing(c.box);
+            EXPECT_EQ(dlg->messages(), QStringList{"Error: database is locked"});
+            EXPECT_EQ(c.box->text(), c.typed);
+            EXPECT_EQ(c.partner->text(), partner);
+            const NamedSums::Sum stored = NamedSums::load(*db(), 1, 1, c.ce);
+            EXPECT_EQ(stored.name, before.name);
+            EXPECT_EQ(stored.description, before.description);
+        }
+        // Once the lock is gone, the next end of editing stores what was kept.
+        endEditing(c.box);
+        EXPECT_EQ(dlg->messages().size(), 1);
+        EXPECT_EQ(c.box->text(), c.typed);
+        const NamedSums::Sum sum = NamedSums::load(*db(), 1, 1, c.ce);
+        EXPECT_EQ(c.box == sumCellDesc ? sum.description : sum.name, c.typed);
+    }
 }
 
 TEST_F(FormulaWindowTest, JumpingToACentreWithoutCellsChoosesNoCell)

@@ -8,6 +8,7 @@
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
 #include "ui/common/Pictures.h"
+#include "ui/model/Wformulas.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -142,7 +143,14 @@ void TWMain::keyPressEvent(QKeyEvent *e)
 
 void TWMain::closeEvent(QCloseEvent *e)
 {
-    // Formula editors are top-level windows of their own; closing the main window ends it all.
+    // Formula editors are top-level windows of their own; closing the main window ends it all,
+    // once each has written its typed formula. One that cannot keeps the program open.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<TFormulaWindow *>(w) && w->isVisible() && !w->close()) {
+            e->ignore();
+            return;
+        }
+    }
     QMainWindow::closeEvent(e);
     if (e->isAccepted())
         QCoreApplication::quit();

@@ -44,6 +44,18 @@ protected:
             b->click();
         });
     }
+    // Model "M" with centre "Mill" holding cell "Labour", whose formula is "1".
+    QString makeOneCellDatabase(const QString &name)
+    {
+        const QString file = makeDatabase(name);
+        db()->exec("INSERT INTO WC (WC_ID, WC_Name, WC_Description) VALUES (1, 'Mill', '')");
+        db()->exec("INSERT INTO CostElement (CostElementID, CostElementOrder, CostElementName) VALUES (1, 1, 'Labour')");
+        db()->exec("INSERT INTO QuoteModel (ModelID, ModelName, ModelVersion, ModelCurrency) VALUES (1, 'M', 1, 'EUR')");
+        db()->exec("INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) VALUES (1, 1, 1)");
+        db()->exec("INSERT INTO ModelWC (ModelWCModelID, ModelWCWCID, ModelWCCostElement, ModelWCFormula, "
+                   "ModelWCOrder, ModelWCisAdder) VALUES (1, 1, 1, '1', 1, 1)");
+        return file;
+    }
     int tableCount(const QString &file)
     {
         Sql::Connection db(file);
@@ -262,13 +274,7 @@ TEST_F(MainWindowTest, MenuCommandsGetTheSettingsFileOpenedOnceAndAgainWhenItCha
 TEST_F(MainWindowTest, AFormulaEditorKeepsWritingToTheFileItWasOpenedOn)
 {
     // File A: model "M" with centre "Mill" holding cell "Labour"; file B: no model at all.
-    const QString a = makeDatabase("a.db");
-    db()->exec("INSERT INTO WC (WC_ID, WC_Name, WC_Description) VALUES (1, 'Mill', '')");
-    db()->exec("INSERT INTO CostElement (CostElementID, CostElementOrder, CostElementName) VALUES (1, 1, 'Labour')");
-    db()->exec("INSERT INTO QuoteModel (ModelID, ModelName, ModelVersion, ModelCurrency) VALUES (1, 'M', 1, 'EUR')");
-    db()->exec("INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) VALUES (1, 1, 1)");
-    db()->exec("INSERT INTO ModelWC (ModelWCModelID, ModelWCWCID, ModelWCCostElement, ModelWCFormula, "
-               "ModelWCOrder, ModelWCisAdder) VALUES (1, 1, 1, '1', 1, 1)");
+    const QString a = makeOneCellDatabase("a.db");
     const QString b = path("b.db");
     Schema::createMissingTables(b);
     Glob.DataBaseDir = a;
@@ -304,6 +310,43 @@ TEST_F(MainWindowTest, AFormulaEditorKeepsWritingToTheFileItWasOpenedOn)
     EXPECT_TRUE(dlg->asked.isEmpty());
     EXPECT_EQ(Sql::Connection(a).scalar("SELECT ModelWCFormula FROM ModelWC").toString(), "2*3");
     EXPECT_EQ(Sql::Connection(b).scalar("SELECT COUNT(*) FROM ModelWC").toInt(), 0);
+}
+
+TEST_F(MainWindowTest, ClosingTheMainWindowFirstWritesWhatIsTypedInTheFormulaEditors)
+{
+    const QString file = makeOneCellDatabase("a.db");
+    TWMain w;
+    w.show();
+    w.action("M_CalcData")->trigger();
+    QWidget *editor = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (t->objectName() == "FormulaWindow" && t->isVisible())
+            editor = t;
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<LookupCombo *>("Models")->choose(1);
+    editor->findChild<LookupCombo *>("CBWorkCenter")->choose(1);
+    editor->findChild<LookupCombo *>("DBCostElement")->choose(1);
+    editor->findChild<QPlainTextEdit *>("CalcString")->setPlainText("2*3");
+    const auto stored = [&] { return Sql::Connection(file).scalar("SELECT ModelWCFormula FROM ModelWC").toString(); };
+
+    // The file is locked: the editor reports it and stays, and so does the main window.
+    w.database()->setBusyTimeout(50); // the handle the editor was opened with
+    {
+        Sql::Connection other(file);
+        Sql::Transaction lock(other);
+        other.exec("UPDATE WC SET WC_Description='busy'", {});
+        EXPECT_FALSE(w.close());
+    }
+    EXPECT_EQ(dlg->messages(), QStringList{"Error: database is locked"});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(stored(), "1");
+
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(stored(), "2*3");
+    EXPECT_EQ(dlg->messages().size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(MainWindowTest, CaptionRule)

@@ -219,13 +219,61 @@ TEST_F(FormulaWindowTest, APendingChangeIsWrittenAtTheNextCloseUp)
     EXPECT_EQ(storedFormula(1, 2), "2+1");
     EXPECT_EQ(memo->toPlainText(), "2+1");
 
-    // "Check Formula" and closing the window write nothing.
+    // "Check Formula" writes nothing; closing the window writes the typed formula.
     memo->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo, "+5");
     QTest::mouseClick(button("CheckButton"), Qt::LeftButton);
+    EXPECT_EQ(storedFormula(1, 2), "2+1");
     QTest::mouseClick(button("CalcCancel"), Qt::LeftButton);
     EXPECT_FALSE(win->isVisible());
-    EXPECT_EQ(storedFormula(1, 2), "2+1");
+    EXPECT_EQ(storedFormula(1, 2), "2+1+5");
+}
+
+TEST_F(FormulaWindowTest, ClosingWritesATypedFormulaAndStaysOpenWhenThatFails)
+{
+    open();
+    db()->setBusyTimeout(50);
+    const auto locked = [this](const std::function<void()> &f) {
+        Sql::Connection other(db()->fileName());
+        Sql::Transaction lock(other);
+        other.exec("UPDATE WC SET WC_Description='busy' WHERE WC_ID=2", {});
+        f();
+    };
+
+    // Only shown, not typed into: the window closes without writing, even on a locked file.
+    choose(2, 1, 1);
+    ASSERT_TRUE(win->formulaChanged()); // the loaded formula differs from the memo's previous text
+    locked([&] { EXPECT_TRUE(win->close()); });
+    EXPECT_TRUE(dlg->asked.isEmpty());
+
+    // Typed, then closed while the file is locked: the error is shown and the window stays
+    // with the text; closed again once the lock is gone, the formula is written.
+    win->show();
+    choose(2, 1, 2);
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "*[Hours]");
+    adder->setChecked(false);
+    locked([&] {
+        QTest::mouseClick(button("CalcCancel"), Qt::LeftButton);
+        EXPECT_EQ(dlg->messages(), QStringList{"Error: database is locked"});
+        EXPECT_TRUE(win->isVisible());
+        EXPECT_EQ(memo->toPlainText(), "2*[Hours]");
+        EXPECT_FALSE(adder->isChecked());
+    });
+    EXPECT_EQ(storedFormula(1, 2), "2");
+    QTest::mouseClick(button("CalcCancel"), Qt::LeftButton);
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_EQ(storedFormula(1, 2), "2*[Hours]");
+    EXPECT_EQ(count("SELECT ModelWCisAdder FROM ModelWC WHERE ModelWCWCID=1 AND ModelWCCostElement=2"), 0);
+    EXPECT_EQ(dlg->messages().size(), 1);
+
+    // Only the flag changed: that is written too.
+    win->show();
+    choose(2, 1, 1);
+    adder->setChecked(false);
+    EXPECT_TRUE(win->close());
+    EXPECT_EQ(count("SELECT ModelWCisAdder FROM ModelWC WHERE ModelWCWCID=1 AND ModelWCCostElement=1"), 0);
+    EXPECT_EQ(storedFormula(1, 1), "[Hours]*[Labour rate]");
 }
 
 TEST_F(FormulaWindowTest, AFailedSaveKeepsTheTextPendingAndTheCell)

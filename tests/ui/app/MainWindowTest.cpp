@@ -315,6 +315,7 @@ TEST_F(MainWindowTest, AFormulaEditorKeepsWritingToTheFileItWasOpenedOn)
 TEST_F(MainWindowTest, ClosingTheMainWindowFirstWritesWhatIsTypedInTheFormulaEditors)
 {
     const QString file = makeOneCellDatabase("a.db");
+    Glob.WriteIni();
     TWMain w;
     w.show();
     w.action("M_CalcData")->trigger();
@@ -623,4 +624,71 @@ TEST_F(MainWindowTest, FirstActivationRunsTheCheckOnce)
     QApplication::setActiveWindow(&w);
     QTest::qWait(20);
     EXPECT_EQ(dlg->questions().size(), 1);
+}
+
+TEST_F(MainWindowTest, TheCheckRunsOnceWhenTheWindowIsFirstShownAndBringsItToTheFront)
+{
+    // A desktop that does not activate new windows: the main window never hears of an
+    // activation, and another window was active before it came up.
+    struct NoActivation : QObject
+    {
+        QWidget *window = nullptr;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            return o == window && e->type() == QEvent::WindowActivate;
+        }
+    } desktop;
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    dlg->answers = {"<close>"};
+    TWMain w;
+    desktop.window = &w;
+    qApp->installEventFilter(&desktop);
+    w.setAttribute(Qt::WA_ShowWithoutActivating);
+    w.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->questions().isEmpty(); }, 2000));
+    EXPECT_EQ(dlg->questions().size(), 1);
+    // Offscreen every shown window becomes active; on a desktop without a window manager only
+    // the window's own request makes it so.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, 2000));
+    qApp->removeEventFilter(&desktop);
+
+    // Shown or activated again: no further question.
+    w.hide();
+    w.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::setActiveWindow(&w);
+    QTest::qWait(20);
+    EXPECT_EQ(dlg->questions().size(), 1);
+}
+
+TEST_F(MainWindowTest, TheQuestionNamesTheFileOfTheSettingsThatIsNotThere)
+{
+    struct Case
+    {
+        const char *what;
+        QString setting;
+        QString firstLines; // before the question's own text
+    };
+    const QString gone = path("gone.db");
+    const Case cases[] = {
+        {"not set", QString(), QString()},
+        {"a deleted file", gone, "No database file was found at:\n" + QDir::toNativeSeparators(gone) + "\n\n"},
+        {"a folder", QDir::homePath() + "/",
+         "No database file was found at:\n" + QDir::toNativeSeparators(QDir::homePath() + "/") + "\n\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Glob.DataBaseDir = c.setting;
+        Glob.WriteIni();
+        dlg->asked.clear();
+        dlg->answers = {"<close>"};
+        TWMain w;
+        w.CheckBaseDirs();
+        ASSERT_EQ(dlg->questions(), QStringList{kQuestion});
+        EXPECT_EQ(dlg->asked[0].text,
+                  c.firstLines + "Database file is not set yet. Do you want to create or set the database file?");
+        EXPECT_EQ(dlg->asked[0].buttons, QStringList({"No", "Select", "Create New"}));
+    }
 }

@@ -123,6 +123,9 @@ void TWMain::showEvent(QShowEvent *e)
         raise();
         activateWindow();
         guarded([this] { CheckBaseDirs(); });
+        // Nor does anything give the activation back when the question's boxes close there.
+        if (!m_quitRequested)
+            activateWindow();
     });
 }
 

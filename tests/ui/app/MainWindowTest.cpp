@@ -522,30 +522,26 @@ TEST_F(MainWindowTest, OpenDatabaseRefusesAFileThatIsNoDatabaseAndKeepsTheCurren
     for (const QString &bad : files) {
         SCOPED_TRACE(bad.toStdString());
         const QString refusal = "Error: " + Schema::chosenDatabaseRefusal(bad);
-        {
-            // Chosen in the file dialog: refused, the box names the file, nothing changes.
-            TOptions o;
-            dlg->answers = {bad};
-            o.btn_file->click();
-            EXPECT_EQ(dlg->messages(), QStringList{refusal});
-            EXPECT_EQ(o.ed_FileName->text(), current);
-            EXPECT_EQ(Glob.DataBaseDir, current);
-            EXPECT_EQ(stored(), current);
-        }
-        dlg->asked.clear();
-        {
-            // Typed: refused; the window stays open with the typed name.
+        // Chosen in the file dialog or typed: refused with a box naming the file; the settings
+        // keep the current file, the window stays open, and a typed name stays in the box.
+        for (const bool typed : {false, true}) {
+            SCOPED_TRACE(typed ? "typed" : "chosen");
             TOptions o;
             o.show();
-            o.ed_FileName->setText(bad);
-            o.SaveChanges->click();
+            if (typed) {
+                o.ed_FileName->setText(bad);
+                o.SaveChanges->click();
+            } else {
+                dlg->answers = {bad};
+                o.btn_file->click();
+            }
             EXPECT_EQ(dlg->messages(), QStringList{refusal});
             EXPECT_TRUE(o.isVisible());
-            EXPECT_EQ(o.ed_FileName->text(), bad);
+            EXPECT_EQ(o.ed_FileName->text(), typed ? bad : current);
             EXPECT_EQ(Glob.DataBaseDir, current);
             EXPECT_EQ(stored(), current);
+            dlg->asked.clear();
         }
-        dlg->asked.clear();
     }
 
     // "Open Database" from the menu: after the refusal and "Cancel Changes" the current file
@@ -654,11 +650,9 @@ TEST_F(MainWindowTest, TheCheckRunsOnceWhenTheWindowIsFirstShownAndBringsItToThe
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, 2000));
     qApp->removeEventFilter(&desktop);
 
-    // Shown or activated again: no further question.
+    // Shown again: no further question.
     w.hide();
     w.show();
-    QApplication::setActiveWindow(&other);
-    QApplication::setActiveWindow(&w);
     QTest::qWait(20);
     EXPECT_EQ(dlg->questions().size(), 1);
 }

@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -89,6 +90,20 @@ public:
             clickRow(rowOf(n), Qt::ControlModifier);
     }
     int selectedCount() const { return int(grid->selectionModel()->selectedRows().size()); }
+    // The rows drawn in the selection colour at their left edge, as the grid shows them now:
+    // the current row's frame, or the fill of a selected row.
+    QVector<int> markedRows() const
+    {
+        const QImage shown = grid->viewport()->grab().toImage();
+        const QColor mark = grid->palette().color(QPalette::Highlight);
+        QVector<int> out;
+        for (int r = 0; r < rows(); ++r) {
+            const int y = grid->rowViewportPosition(r) + grid->rowHeight(r) / 2;
+            if (y >= 0 && y < shown.height() && shown.pixelColor(1, y) == mark)
+                out << r;
+        }
+        return out;
+    }
     int currentRow() const { return grid->currentIndex().row(); }
     void clickTitle(int column) const
     {

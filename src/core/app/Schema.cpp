@@ -2,7 +2,9 @@
 
 #include "core/app/Sql.h"
 
-#include <QHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace Schema {
 
@@ -74,6 +76,69 @@ Sql::Database open(const QString &fileName)
     Sql::Database db = Sql::open(fileName);
     addIndexes(*db);
     return db;
+}
+
+FileCheck checkFile(const QString &fileName)
+{
+    const QString shown = QLatin1Char('"') + QDir::toNativeSeparators(fileName) + QLatin1Char('"');
+    // The detail (an error text) goes after the file name is put in, so that nothing in it
+    // is read as a place holder.
+    const auto verdict = [&](FileCheck::Kind kind, const QString &text, const QString &detail = {}) {
+        return FileCheck{kind, text.arg(shown) + detail};
+    };
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.exists())
+        return verdict(FileCheck::Missing, QStringLiteral("The file %1 does not exist."));
+    if (info.isDir())
+        return verdict(FileCheck::Folder, QStringLiteral("%1 is a folder, not a database file."));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return verdict(FileCheck::Unreadable, QStringLiteral("The file %1 cannot be read: "),
+                       file.errorString());
+    // Every SQLite database begins with this text and a header of 100 bytes; anything else is
+    // known to be no database without asking SQLite, which would not say so before a statement.
+    const QByteArray header = file.read(100);
+    file.close();
+    if (header.isEmpty())
+        return verdict(FileCheck::Empty, QStringLiteral("The file %1 is empty. \"Create Database\" "
+                                                        "makes the tables in it."));
+    if (!header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return verdict(FileCheck::NotDatabase, QStringLiteral("The file %1 is not a database file."));
+    const QString damaged = QStringLiteral("The database file %1 is damaged: ");
+    if (header.size() < 100)
+        return verdict(FileCheck::Damaged, damaged, QStringLiteral("it ends inside its header."));
+    try {
+        Sql::Connection db(fileName);
+        // A truncated or overwritten file opens like any other; only reading its pages shows
+        // what is missing.
+        const QString result = db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
+        if (result != QLatin1String("ok"))
+            return verdict(FileCheck::Damaged, damaged, result);
+        for (const TableDef &t : kTables)
+            if (Sql::tableExists(db, QString::fromLatin1(t.name)))
+                return {FileCheck::Database, {}};
+    } catch (const Sql::Error &e) {
+        // Mostly a damaged file; the text says when it is something else (a lock, say).
+        return verdict(FileCheck::Damaged, QStringLiteral("The database file %1 cannot be read: "),
+                       e.message());
+    }
+    return verdict(FileCheck::NoTables,
+                   QStringLiteral("The file %1 is a database without the tables of this program. "
+                                  "\"Create Database\" adds them."));
+}
+
+QString chosenDatabaseRefusal(const QString &fileName)
+{
+    const FileCheck check = checkFile(fileName);
+    switch (check.kind) {
+    case FileCheck::Database:
+    case FileCheck::Missing:
+    case FileCheck::Folder:
+        return {};
+    default:
+        return check.problem + QStringLiteral("\nIt was not taken as the database; the current "
+                                              "one stays.");
+    }
 }
 
 QStringList tableNames()

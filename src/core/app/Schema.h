@@ -30,4 +30,31 @@ void addIndexes(Sql::Connection &db);
 // Opens an existing database file for the application and adds the indexes.
 Sql::Database open(const QString &fileName);
 
+// What a file is, seen as the database the windows are to work on. It is only read: the check
+// writes nothing and leaves no file behind.
+struct FileCheck
+{
+    enum Kind {
+        Database,    // an SQLite database holding tables of this program (some may be missing)
+        Empty,       // an empty file: creating the database makes its tables
+        NoTables,    // a sound SQLite database without any table of this program
+        NotDatabase, // any other file: text, a workbook, an archive, ...
+        Damaged,     // an SQLite file that cannot be read whole, such as a truncated copy
+        Unreadable,  // a file that cannot be opened for reading
+        Missing,
+        Folder,
+    };
+    Kind kind = Missing;
+    // In plain words, naming the file; empty for a database.
+    QString problem;
+};
+FileCheck checkFile(const QString &fileName);
+
+// Why a file chosen as the database to open cannot be taken, or an empty text when it can: the
+// check's words, naming the file, and that the current database stays. A name that does not
+// exist or names a folder is taken, since the database check that follows asks for a file
+// then. An empty file or one without the tables is refused here: only creating the database
+// makes its tables.
+QString chosenDatabaseRefusal(const QString &fileName);
+
 } // namespace Schema

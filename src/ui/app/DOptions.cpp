@@ -1,6 +1,7 @@
 #include "ui/app/DOptions.h"
 
 #include "core/app/Globals.h"
+#include "core/app/Schema.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
@@ -70,6 +71,12 @@ void TOptions::btn_fileClick()
         const QString file = dialogs().openFile(this, {});
         if (file.isEmpty())
             return;
+        // A file that is no database is refused before the settings name it: the current
+        // database and the edit box stay as they were.
+        if (const QString refusal = Schema::chosenDatabaseRefusal(file); !refusal.isEmpty()) {
+            showErrorBox(refusal);
+            return;
+        }
         ed_FileName->setText(file);
         Glob.DataBaseDir = file;
         Glob.WriteIni();
@@ -80,6 +87,11 @@ void TOptions::btn_fileClick()
 
 void TOptions::SaveChangesClick()
 {
+    // Refused: the window stays open with the typed name, to be corrected or cancelled.
+    if (const QString refusal = Schema::chosenDatabaseRefusal(ed_FileName->text()); !refusal.isEmpty()) {
+        showErrorBox(refusal);
+        return;
+    }
     Glob.DataBaseDir = ed_FileName->text();
     Glob.WriteIni();
     accept();

@@ -8,9 +8,11 @@
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
 #include "ui/common/Pictures.h"
+#include "ui/model/Wformulas.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPainter>
@@ -107,14 +109,24 @@ QAction *TWMain::action(const QString &objectName) const
     return findChild<QAction *>(objectName);
 }
 
-bool TWMain::event(QEvent *e)
+void TWMain::showEvent(QShowEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate && !m_firstActivationDone) {
-        m_firstActivationDone = true;
-        // After the activation has finished, so the question comes up over a painted window.
-        QTimer::singleShot(0, this, [this] { guarded([this] { CheckBaseDirs(); }); });
-    }
-    return QMainWindow::event(e);
+    QMainWindow::showEvent(e);
+    if (m_checkStarted)
+        return;
+    m_checkStarted = true;
+    // On the first showing, not the first activation: without a window manager, or on a
+    // desktop that does not activate new windows, that activation comes only when the user
+    // clicks the window. After the show has finished, so the question comes up over a painted
+    // window that is in front.
+    QTimer::singleShot(0, this, [this] {
+        raise();
+        activateWindow();
+        guarded([this] { CheckBaseDirs(); });
+        // Nor does anything give the activation back when the question's boxes close there.
+        if (!m_quitRequested)
+            activateWindow();
+    });
 }
 
 void TWMain::paintEvent(QPaintEvent *e)
@@ -142,7 +154,14 @@ void TWMain::keyPressEvent(QKeyEvent *e)
 
 void TWMain::closeEvent(QCloseEvent *e)
 {
-    // Formula editors are top-level windows of their own; closing the main window ends it all.
+    // Formula editors are top-level windows of their own; closing the main window ends it all,
+    // once each has written its typed formula. One that cannot keeps the program open.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<TFormulaWindow *>(w) && w->isVisible() && !w->close()) {
+            e->ignore();
+            return;
+        }
+    }
     QMainWindow::closeEvent(e);
     if (e->isAccepted())
         QCoreApplication::quit();
@@ -182,11 +201,14 @@ void TWMain::CheckBaseDirs()
             if (QFileInfo(path).isFile())
                 return;
         }
+        QString text = QStringLiteral("Database file is not set yet. Do you want to create or "
+                                      "set the database file?");
+        // The settings name a file that is gone (or a folder): say which, above the question.
+        if (!path.isEmpty())
+            text = QStringLiteral("No database file was found at:\n") + QDir::toNativeSeparators(path)
+                   + QStringLiteral("\n\n") + text;
         const int answer = dialogs().question(
-            QStringLiteral("File not selected!"),
-            QStringLiteral("Database file is not set yet. Do you want to create or set the "
-                           "database file?"),
-            IDialogs::Icon::None,
+            QStringLiteral("File not selected!"), text, IDialogs::Icon::None,
             {QStringLiteral("No"), QStringLiteral("Select"), QStringLiteral("Create New")}, 2, -1);
         switch (answer) {
         case 2:

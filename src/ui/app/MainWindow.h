@@ -36,7 +36,7 @@ public:
     Sql::Database database();
 
 protected:
-    bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -75,7 +75,7 @@ private:
     void M_AboutClick();
 
     Sql::Database m_db;
-    bool m_firstActivationDone = false;
+    bool m_checkStarted = false; // the database check of the first showing
     bool m_quitRequested = false;
     QPixmap m_background;
 };

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -58,6 +59,27 @@ bool ListGrid::viewportEvent(QEvent *e)
         return true;
     }
     return QTableView::viewportEvent(e);
+}
+
+void ListGrid::paintEvent(QPaintEvent *e)
+{
+    QTableView::paintEvent(e);
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    // A frame in the selection colour, distinct from the fill of a selected row: in the
+    // multi-selection windows the current row is not selected until the user selects it.
+    const QRect row(0, rowViewportPosition(current.row()), viewport()->width(), rowHeight(current.row()));
+    QPainter p(viewport());
+    p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    p.drawRect(row.adjusted(1, 1, -1, -1));
+}
+
+void ListGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    // The frame spans the whole row; the view itself repaints only the cells it knows changed.
+    viewport()->update();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,9 +261,17 @@ void ListWindow::setCurrentRow(int row, bool select)
         row = 0;
     const QModelIndex idx = model->index(row, 0);
     grid->selectionModel()->setCurrentIndex(
-        idx, select ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
-                    : QItemSelectionModel::NoUpdate);
+        idx, select || !m_multiSelect ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                      : QItemSelectionModel::NoUpdate);
     grid->scrollTo(idx);
+}
+
+void ListWindow::clearSelection()
+{
+    if (m_multiSelect)
+        grid->clearSelection();
+    else
+        setCurrentRow(currentRow());
 }
 
 void ListWindow::reload()
@@ -318,7 +348,7 @@ void ListWindow::writeAndReset(const std::function<void()> &write)
     writeThenReload(write, [this] { reload(); });
     clearInputs();
     setEdited(-1);
-    grid->clearSelection();
+    clearSelection();
 }
 
 bool ListWindow::nameExists(const QString &name)
@@ -427,6 +457,6 @@ void ListWindow::btn_deleteClick()
     ed_name->clear();
     ed_description->clear();
     setEdited(-1);
-    grid->clearSelection();
+    clearSelection();
     ed_name->setFocus();
 }

@@ -32,7 +32,9 @@ class QPushButton;
 class QVBoxLayout;
 
 // The grid: whole rows, no editing, a cell's full text as tooltip when it is cut off, the
-// grid's own hint elsewhere.
+// grid's own hint elsewhere. The current row is framed whether or not the grid has the focus
+// and whether or not it is selected: double clicks and the models window's memo follow it,
+// so the user must see which row it is.
 class ListGrid : public QTableView
 {
     Q_OBJECT
@@ -41,6 +43,8 @@ public:
 
 protected:
     bool viewportEvent(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 };
 
 class ListWindow : public QDialog
@@ -115,8 +119,12 @@ protected:
     void setEdited(qint64 id);
     void setColumnWidths(const QVector<int> &widths);
     int currentRow() const;
-    // Makes `row` current without selecting it (-1: the first row, if any).
+    // Makes `row` current (-1: the first row, if any), without selecting it unless asked to or
+    // unless the window acts on the current row only.
     void setCurrentRow(int row, bool select = false);
+    // Clears the selection of a multi-selection grid; where only the current row counts it
+    // stays selected, since that is the row the buttons act on.
+    void clearSelection();
     // Adds a labelled input row under the existing ones (before finishSetup).
     void addInputRow(QLabel *label, QWidget *field, int position = -1);
 

@@ -17,6 +17,7 @@
 #include "ui/model/formulatree.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QScreen>
@@ -343,9 +344,35 @@ void TFormulaWindow::ClearCenterSelection()
 
 void TFormulaWindow::SaveCostElementFormula()
 {
-    CellFormula::save(*m_db, ModelID, WCID, CEID, CalcString->toPlainText(), isAdder->checkState() != Qt::Unchecked);
+    const QString formula = CalcString->toPlainText();
+    const bool adder = isAdder->checkState() != Qt::Unchecked;
+    CellFormula::save(*m_db, ModelID, WCID, CEID, formula, adder);
     // Cleared only once the write is committed: a failed save keeps the typed text pending.
     FormulaChanged = false;
+    m_cellFormula = formula;
+    m_cellIsAdder = adder;
+}
+
+bool TFormulaWindow::hasTypedChange() const
+{
+    return FormulaChanged && ModelID != -1 && WCID != -1 && CEID != -1
+           && (CalcString->toPlainText() != m_cellFormula
+               || (isAdder->checkState() != Qt::Unchecked) != m_cellIsAdder);
+}
+
+void TFormulaWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing leaves the cell as choosing another one does, so a typed formula is written as a
+    // close-up would write it; there is nothing else to ask, since no way of leaving a cell
+    // discards its formula. Only a change of the user's is written: a window that merely showed
+    // the cell closes without writing, so it neither overwrites what another editor saved
+    // meanwhile nor fails on a locked file. A failed write keeps the window open with the text;
+    // the error box says why.
+    if (hasTypedChange() && !guarded([this] { SaveCostElementFormula(); })) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TFormulaWindow::savePending(LookupCombo *level, qint32 chosen)
@@ -436,6 +463,8 @@ void TFormulaWindow::GetCalcDetails()
         WCOrder = 0;
         CEOrder = 0;
     }
+    m_cellFormula = CalcString->toPlainText();
+    m_cellIsAdder = isAdder->isChecked();
     FillUpSums();
 }
 
@@ -608,9 +637,22 @@ void TFormulaWindow::saveSum(bool centre)
     const QString name = centre ? SumCenter->text() : SumElement->text();
     const QString description = centre ? SumCenterDescription->text() : SumElementDescription->text();
     const qint32 ce = centre ? NamedSums::WholeCentre : CEID;
-    // A refused save is rolled back and shown, after the reload shows what the database holds.
+    // A refused save is rolled back and shown after the reload, which puts what the database
+    // holds into the id and the description box's state; the boxes keep what the user typed,
+    // so the next end of editing tries again.
+    bool written = false;
     guarded([&] {
-        writeThenReload([&] { NamedSums::save(*m_db, id, name, description, ModelID, WCID, ce); },
-                        [&] { centre ? GetSumCenter() : GetSumElement(); });
+        writeThenReload(
+            [&] {
+                NamedSums::save(*m_db, id, name, description, ModelID, WCID, ce);
+                written = true;
+            },
+            [&] {
+                centre ? GetSumCenter() : GetSumElement();
+                if (!written) {
+                    (centre ? SumCenter : SumElement)->setText(name);
+                    (centre ? SumCenterDescription : SumElementDescription)->setText(description);
+                }
+            });
     });
 }

@@ -51,6 +51,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Writes a typed formula before the window goes; when that fails the window stays open.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Creates the controls and lays them out; the behaviour is wired in the constructor.
@@ -65,6 +67,9 @@ private:
     void GetCalcDetails();
     void GetWCElementOrders();
     void SaveCostElementFormula();
+    // The memo or the flag differs from what the chosen cell held when it was loaded or last
+    // saved.
+    bool hasTypedChange() const;
     // Writes a pending change before a close-up of `level` replaces the cell; when the write
     // fails, `level` shows `chosen` again (the id it held for the cell) and the error goes on.
     void savePending(LookupCombo *level, qint32 chosen);
@@ -131,4 +136,7 @@ private:
     qint32 SumCenterID = 0;
     qint32 SumElementID = 0;
     QString m_memoText; // the memo's text before its latest change
+    // What the chosen cell held when it was loaded or last saved by this window.
+    QString m_cellFormula;
+    bool m_cellIsAdder = true;
 };

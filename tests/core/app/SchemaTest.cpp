@@ -1,5 +1,7 @@
 #include "core/app/Schema.h"
 #include "core/app/Sql.h"
+#include "core/sheet/Sheet.h"
+#include "core/sheet/WorkbookWriter.h"
 #include "support/TempEnv.h"
 
 #include <QDir>
@@ -263,4 +265,91 @@ TEST_F(SchemaTest, OpeningAddsTheReadIndexesOnlyWhereTheirTablesExist)
     Sql::Transaction lock(holder);
     Sql::Database ro = Schema::open(file);
     EXPECT_FALSE(ro->scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='QuorvaneQuoteLines'")).isValid());
+}
+
+TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
+{
+    using K = Schema::FileCheck::Kind;
+    const auto write = [this](const QString &name, const QByteArray &bytes) {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path(name);
+    };
+    const QString valid = makeDatabase(QStringLiteral("valid.db"));
+    // Enough rows for many pages, so that a copy cut in half misses some of them.
+    Sql::Transaction fill(*db());
+    for (int i = 0; i < 200; ++i)
+        db()->exec(QStringLiteral("INSERT INTO WC (WC_Name, WC_Description) VALUES (:n, :d)"),
+                   {{QStringLiteral("n"), QString::number(i)}, {QStringLiteral("d"), QString(900, QLatin1Char('d'))}});
+    fill.commit();
+    QFile validFile(valid);
+    ASSERT_TRUE(validFile.open(QIODevice::ReadOnly));
+    const QByteArray whole = validFile.readAll();
+    validFile.close();
+    ASSERT_GT(whole.size(), 100 * 1024);
+
+    const QString older = path(QStringLiteral("older.db")); // made before the volume tables
+    {
+        Sql::Connection db(older, Sql::Connection::Mode::CreateIfMissing);
+        db.exec(Schema::createStatement(QStringLiteral("WC")));
+    }
+    const QString foreign = path(QStringLiteral("other program.sqlite"));
+    {
+        Sql::Connection db(foreign, Sql::Connection::Mode::CreateIfMissing);
+        db.exec(QStringLiteral("CREATE TABLE addresses (name TEXT)"));
+    }
+    const QString workbook = path(QStringLiteral("prices.xlsx"));
+    {
+        Sheet sheet;
+        sheet.setText(0, 0, QStringLiteral("price"));
+        WorkbookWriter::save(sheet, workbook);
+    }
+    QDir(m_dir.path()).mkdir(QStringLiteral("folder.db"));
+
+    struct Case
+    {
+        const char *what;
+        QString file;
+        K kind;
+        bool refusedWhenChosen;
+    };
+    const Case cases[] = {
+        {"a database", valid, K::Database, false},
+        {"a database of an older version", older, K::Database, false},
+        {"an empty file", write(QStringLiteral("empty.db"), {}), K::Empty, true},
+        {"a text file", write(QStringLiteral("notes.txt"), "Quote notes\nline two\n"), K::NotDatabase, true},
+        {"a truncated copy", write(QStringLiteral("half.db"), whole.left(whole.size() / 2)), K::Damaged, true},
+        {"a copy cut inside its header", write(QStringLiteral("head.db"), whole.left(60)), K::Damaged, true},
+        {"a workbook", workbook, K::NotDatabase, true},
+        {"a zip archive", write(QStringLiteral("a.zip"), QByteArray("PK\x03\x04", 4) + QByteArray(200, 'z')),
+         K::NotDatabase, true},
+        {"a database without our tables", foreign, K::NoTables, true},
+        {"a missing file", path(QStringLiteral("missing.db")), K::Missing, false},
+        {"no name at all", QString(), K::Missing, false},
+        {"a folder", path(QStringLiteral("folder.db")), K::Folder, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QFileInfo before(c.file);
+        const Schema::FileCheck check = Schema::checkFile(c.file);
+        EXPECT_EQ(check.kind, c.kind);
+        if (c.kind == K::Database)
+            EXPECT_TRUE(check.problem.isEmpty());
+        else
+            EXPECT_TRUE(check.problem.contains(QLatin1Char('"') + QDir::toNativeSeparators(c.file) + QLatin1Char('"')))
+                << check.problem.toStdString();
+        const QString refusal = Schema::chosenDatabaseRefusal(c.file);
+        EXPECT_EQ(!refusal.isEmpty(), c.refusedWhenChosen);
+        if (c.refusedWhenChosen)
+            EXPECT_EQ(refusal, check.problem + QStringLiteral("\nIt was not taken as the database; the current one stays."));
+        // Only read: no file made, none changed, nothing left beside it.
+        const QFileInfo after(c.file);
+        EXPECT_EQ(after.exists(), before.exists());
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_FALSE(QFile::exists(c.file + QStringLiteral("-journal")));
+    }
+    EXPECT_EQ(Schema::checkFile(write(QStringLiteral("notes2.txt"), "x")).problem,
+              QStringLiteral("The file \"") + QDir::toNativeSeparators(path(QStringLiteral("notes2.txt")))
+                  + QStringLiteral("\" is not a database file."));
 }

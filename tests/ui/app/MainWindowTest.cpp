@@ -44,6 +44,18 @@ protected:
             b->click();
         });
     }
+    // Model "M" with centre "Mill" holding cell "Labour", whose formula is "1".
+    QString makeOneCellDatabase(const QString &name)
+    {
+        const QString file = makeDatabase(name);
+        db()->exec("INSERT INTO WC (WC_ID, WC_Name, WC_Description) VALUES (1, 'Mill', '')");
+        db()->exec("INSERT INTO CostElement (CostElementID, CostElementOrder, CostElementName) VALUES (1, 1, 'Labour')");
+        db()->exec("INSERT INTO QuoteModel (ModelID, ModelName, ModelVersion, ModelCurrency) VALUES (1, 'M', 1, 'EUR')");
+        db()->exec("INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) VALUES (1, 1, 1)");
+        db()->exec("INSERT INTO ModelWC (ModelWCModelID, ModelWCWCID, ModelWCCostElement, ModelWCFormula, "
+                   "ModelWCOrder, ModelWCisAdder) VALUES (1, 1, 1, '1', 1, 1)");
+        return file;
+    }
     int tableCount(const QString &file)
     {
         Sql::Connection db(file);
@@ -262,13 +274,7 @@ TEST_F(MainWindowTest, MenuCommandsGetTheSettingsFileOpenedOnceAndAgainWhenItCha
 TEST_F(MainWindowTest, AFormulaEditorKeepsWritingToTheFileItWasOpenedOn)
 {
     // File A: model "M" with centre "Mill" holding cell "Labour"; file B: no model at all.
-    const QString a = makeDatabase("a.db");
-    db()->exec("INSERT INTO WC (WC_ID, WC_Name, WC_Description) VALUES (1, 'Mill', '')");
-    db()->exec("INSERT INTO CostElement (CostElementID, CostElementOrder, CostElementName) VALUES (1, 1, 'Labour')");
-    db()->exec("INSERT INTO QuoteModel (ModelID, ModelName, ModelVersion, ModelCurrency) VALUES (1, 'M', 1, 'EUR')");
-    db()->exec("INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) VALUES (1, 1, 1)");
-    db()->exec("INSERT INTO ModelWC (ModelWCModelID, ModelWCWCID, ModelWCCostElement, ModelWCFormula, "
-               "ModelWCOrder, ModelWCisAdder) VALUES (1, 1, 1, '1', 1, 1)");
+    const QString a = makeOneCellDatabase("a.db");
     const QString b = path("b.db");
     Schema::createMissingTables(b);
     Glob.DataBaseDir = a;
@@ -304,6 +310,44 @@ TEST_F(MainWindowTest, AFormulaEditorKeepsWritingToTheFileItWasOpenedOn)
     EXPECT_TRUE(dlg->asked.isEmpty());
     EXPECT_EQ(Sql::Connection(a).scalar("SELECT ModelWCFormula FROM ModelWC").toString(), "2*3");
     EXPECT_EQ(Sql::Connection(b).scalar("SELECT COUNT(*) FROM ModelWC").toInt(), 0);
+}
+
+TEST_F(MainWindowTest, ClosingTheMainWindowFirstWritesWhatIsTypedInTheFormulaEditors)
+{
+    const QString file = makeOneCellDatabase("a.db");
+    Glob.WriteIni();
+    TWMain w;
+    w.show();
+    w.action("M_CalcData")->trigger();
+    QWidget *editor = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (t->objectName() == "FormulaWindow" && t->isVisible())
+            editor = t;
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<LookupCombo *>("Models")->choose(1);
+    editor->findChild<LookupCombo *>("CBWorkCenter")->choose(1);
+    editor->findChild<LookupCombo *>("DBCostElement")->choose(1);
+    editor->findChild<QPlainTextEdit *>("CalcString")->setPlainText("2*3");
+    const auto stored = [&] { return Sql::Connection(file).scalar("SELECT ModelWCFormula FROM ModelWC").toString(); };
+
+    // The file is locked: the editor reports it and stays, and so does the main window.
+    w.database()->setBusyTimeout(50); // the handle the editor was opened with
+    {
+        Sql::Connection other(file);
+        Sql::Transaction lock(other);
+        other.exec("UPDATE WC SET WC_Description='busy'", {});
+        EXPECT_FALSE(w.close());
+    }
+    EXPECT_EQ(dlg->messages(), QStringList{"Error: database is locked"});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(stored(), "1");
+
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(stored(), "2*3");
+    EXPECT_EQ(dlg->messages().size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(MainWindowTest, CaptionRule)
@@ -458,6 +502,72 @@ TEST_F(MainWindowTest, OpenDatabaseWindow)
     }
 }
 
+TEST_F(MainWindowTest, OpenDatabaseRefusesAFileThatIsNoDatabaseAndKeepsTheCurrentOne)
+{
+    const QString current = makeDatabase("cur.db");
+    Glob.WriteIni();
+    const auto write = [this](const QString &name, const QByteArray &bytes) {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path(name);
+    };
+    const auto stored = [] {
+        TGlobals read;
+        read.AppConfigDir = Glob.AppConfigDir;
+        read.ReadIni();
+        return read.DataBaseDir;
+    };
+    const QString files[] = {write("notes.txt", "not a database\n"), write("empty.db", {})};
+    for (const QString &bad : files) {
+        SCOPED_TRACE(bad.toStdString());
+        const QString refusal = "Error: " + Schema::chosenDatabaseRefusal(bad);
+        // Chosen in the file dialog or typed: refused with a box naming the file; the settings
+        // keep the current file, the window stays open, and a typed name stays in the box.
+        for (const bool typed : {false, true}) {
+            SCOPED_TRACE(typed ? "typed" : "chosen");
+            TOptions o;
+            o.show();
+            if (typed) {
+                o.ed_FileName->setText(bad);
+                o.SaveChanges->click();
+            } else {
+                dlg->answers = {bad};
+                o.btn_file->click();
+            }
+            EXPECT_EQ(dlg->messages(), QStringList{refusal});
+            EXPECT_TRUE(o.isVisible());
+            EXPECT_EQ(o.ed_FileName->text(), typed ? bad : current);
+            EXPECT_EQ(Glob.DataBaseDir, current);
+            EXPECT_EQ(stored(), current);
+            dlg->asked.clear();
+        }
+    }
+
+    // "Open Database" from the menu: after the refusal and "Cancel Changes" the current file
+    // is still the database, and the check asks nothing.
+    TWMain w;
+    w.CheckBaseDirs();
+    dlg->answers = {files[0]};
+    whenModalShows("CancelChanges", [](QWidget *o) { o->findChild<QPushButton *>("btn_file")->click(); });
+    w.action("M_OpenDatabase")->trigger();
+    EXPECT_EQ(dlg->messages().size(), 1);
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    EXPECT_EQ(w.windowTitle(), "Quorvane - cur.db");
+    EXPECT_EQ(stored(), current);
+
+    // "Select" in the database question: refused, so the question comes again.
+    Glob.DataBaseDir.clear();
+    Glob.WriteIni();
+    dlg->asked.clear();
+    dlg->answers = {"Select", files[0], "<close>"};
+    whenModalShows("CancelChanges", [](QWidget *o) { o->findChild<QPushButton *>("btn_file")->click(); });
+    w.CheckBaseDirs();
+    EXPECT_EQ(dlg->questions(), QStringList({kQuestion, kQuestion}));
+    EXPECT_EQ(dlg->messages().size(), 1);
+    EXPECT_EQ(stored(), QString());
+}
+
 TEST_F(MainWindowTest, EnterOnAFocusedButtonOfTheOpenDatabaseWindowPressesIt)
 {
     makeDatabase("cur.db");
@@ -510,4 +620,69 @@ TEST_F(MainWindowTest, FirstActivationRunsTheCheckOnce)
     QApplication::setActiveWindow(&w);
     QTest::qWait(20);
     EXPECT_EQ(dlg->questions().size(), 1);
+}
+
+TEST_F(MainWindowTest, TheCheckRunsOnceWhenTheWindowIsFirstShownAndBringsItToTheFront)
+{
+    // A desktop that does not activate new windows: the main window never hears of an
+    // activation, and another window was active before it came up.
+    struct NoActivation : QObject
+    {
+        QWidget *window = nullptr;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            return o == window && e->type() == QEvent::WindowActivate;
+        }
+    } desktop;
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    dlg->answers = {"<close>"};
+    TWMain w;
+    desktop.window = &w;
+    qApp->installEventFilter(&desktop);
+    w.setAttribute(Qt::WA_ShowWithoutActivating);
+    w.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->questions().isEmpty(); }, 2000));
+    EXPECT_EQ(dlg->questions().size(), 1);
+    // Offscreen every shown window becomes active; on a desktop without a window manager only
+    // the window's own request makes it so.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, 2000));
+    qApp->removeEventFilter(&desktop);
+
+    // Shown again: no further question.
+    w.hide();
+    w.show();
+    QTest::qWait(20);
+    EXPECT_EQ(dlg->questions().size(), 1);
+}
+
+TEST_F(MainWindowTest, TheQuestionNamesTheFileOfTheSettingsThatIsNotThere)
+{
+    struct Case
+    {
+        const char *what;
+        QString setting;
+        QString firstLines; // before the question's own text
+    };
+    const QString gone = path("gone.db");
+    const Case cases[] = {
+        {"not set", QString(), QString()},
+        {"a deleted file", gone, "No database file was found at:\n" + QDir::toNativeSeparators(gone) + "\n\n"},
+        {"a folder", QDir::homePath() + "/",
+         "No database file was found at:\n" + QDir::toNativeSeparators(QDir::homePath() + "/") + "\n\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Glob.DataBaseDir = c.setting;
+        Glob.WriteIni();
+        dlg->asked.clear();
+        dlg->answers = {"<close>"};
+        TWMain w;
+        w.CheckBaseDirs();
+        ASSERT_EQ(dlg->questions(), QStringList{kQuestion});
+        EXPECT_EQ(dlg->asked[0].text,
+                  c.firstLines + "Database file is not set yet. Do you want to create or set the database file?");
+        EXPECT_EQ(dlg->asked[0].buttons, QStringList({"No", "Select", "Create New"}));
+    }
 }

@@ -1,4 +1,5 @@
-// Keyboard use of the five list windows: tab order and Enter on a focused button.
+// What the five list windows share: keyboard use (tab order, Enter on a focused button), and
+// which row is shown as current and what "Delete Selected" then acts on.
 #include "core/app/Sql.h"
 #include "ui/model/CostElementSetup.h"
 #include "ui/model/QuoteModelForm.h"
@@ -32,6 +33,8 @@ protected:
         QStringList tabOrder;
         const char *table; // where "Add As New" writes a row
         bool closesOnEnter;
+        bool deletesCurrentRow; // else "Delete Selected" deletes the selected rows
+        bool asksOverwrite;
     };
 
     QVector<Window> windows()
@@ -39,18 +42,18 @@ protected:
         const auto s = [](const char *list) { return QString::fromLatin1(list).split(QLatin1Char(' ')); };
         return {
             {"centres", [this] { return new TWorkCenterForm(db()); }, "CenterGrid",
-             s("ed_name ed_description btn_add btn_savedited btn_delete CenterGrid btn_close"), "WC", true},
+             s("ed_name ed_description btn_add btn_savedited btn_delete CenterGrid btn_close"), "WC", true, false, true},
             {"cost elements", [this] { return new TCostElements(db()); }, "CostGrid",
-             s("CostGrid btn_add btn_savedited btn_delete ed_name btn_close"), "CostElement", true},
+             s("CostGrid btn_add btn_savedited btn_delete ed_name btn_close"), "CostElement", true, true, true},
             {"variables", [this] { return new TVarsList(db()); }, "VarsGrid",
              s("ed_name ed_type ed_description btn_add btn_savedited btn_delete VarsGrid btn_close"),
-             "Variables", false},
+             "Variables", false, false, false},
             {"models", [this] { return new TModelForm(db()); }, "ModelGrid",
              s("ed_name ed_description btn_add btn_savedited btn_delete ModelGrid DBMemo1 btn_close cb_currency"),
-             "QuoteModel", false},
+             "QuoteModel", false, false, true},
             {"packages", [this] { return new TPackageForm(db()); }, "PackageGrid",
              s("ed_name ed_description btn_add btn_savedited btn_delete PackageGrid btn_close"), "Package",
-             false},
+             false, false, true},
         };
     }
 
@@ -119,6 +122,66 @@ TEST_F(ListWindowKeyboardTest, EnterPressesTheFocusedButton)
         }
     }
     EXPECT_TRUE(dlg->asked.isEmpty());
+}
+
+TEST_F(ListWindowKeyboardTest, TheCurrentRowIsMarkedAndDeleteSelectedActsOnWhatIsShown)
+{
+    for (const Window &c : windows()) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ListWindow> f(c.make());
+        auto d = std::make_unique<ListWindowDriver>(f.get(), QLatin1String(c.grid));
+        // After every reload the first row is current and framed; where "Delete Selected"
+        // acts on the current row it is also selected, elsewhere nothing is selected, since a
+        // delete right after would take a row the user never chose.
+        const auto expectFirstRowMarked = [&](const char *after) {
+            SCOPED_TRACE(after);
+            EXPECT_EQ(d->currentRow(), 0);
+            EXPECT_EQ(d->markedRows(), QVector<int>{0});
+            EXPECT_EQ(d->selectedCount(), c.deletesCurrentRow ? 1 : 0);
+        };
+        for (const char *name : {"Beta", "Alpha", "Gamma"}) {
+            d->type(QStringLiteral("ed_name"), QLatin1String(name));
+            if (auto *cur = f->findChild<QComboBox *>(QStringLiteral("cb_currency")))
+                cur->setCurrentIndex(0);
+            d->click(QStringLiteral("btn_add"));
+            expectFirstRowMarked("adding");
+        }
+        d->doubleClickRow(1);
+        d->type(QStringLiteral("ed_name"), QStringLiteral("Delta"));
+        if (c.asksOverwrite)
+            dlg->answers.push_back(QStringLiteral("Yes"));
+        d->click(QStringLiteral("btn_savedited"));
+        expectFirstRowMarked("renaming");
+        d->clickTitle(0);
+        expectFirstRowMarked("sorting");
+
+        d.reset();
+        f.reset(c.make());
+        d = std::make_unique<ListWindowDriver>(f.get(), QLatin1String(c.grid));
+        expectFirstRowMarked("opening");
+
+        // "Delete Selected" right after opening.
+        const qint64 first = d->model()->key(0);
+        dlg->answers.push_back(QStringLiteral("Yes"));
+        d->click(QStringLiteral("btn_delete"));
+        EXPECT_EQ(rowsIn(c.table), c.deletesCurrentRow ? 2 : 3);
+        EXPECT_EQ(d->model()->rowOfKey(first) < 0, c.deletesCurrentRow);
+        expectFirstRowMarked("deleting");
+
+        // A clicked row is current and selected, and is the one deleted.
+        d->clickRow(1);
+        EXPECT_EQ(d->markedRows(), QVector<int>{1});
+        EXPECT_EQ(d->selectedCount(), 1);
+        const qint64 clicked = d->model()->key(1);
+        const int before = rowsIn(c.table);
+        dlg->answers.push_back(QStringLiteral("Yes"));
+        d->click(QStringLiteral("btn_delete"));
+        EXPECT_EQ(rowsIn(c.table), before - 1);
+        EXPECT_LT(d->model()->rowOfKey(clicked), 0);
+        expectFirstRowMarked("deleting the clicked row");
+        EXPECT_TRUE(dlg->messages().isEmpty());
+        EXPECT_TRUE(dlg->answers.empty());
+    }
 }
 
 } // namespace

@@ -219,13 +219,61 @@ TEST_F(FormulaWindowTest, APendingChangeIsWrittenAtTheNextCloseUp)
     EXPECT_EQ(storedFormula(1, 2), "2+1");
     EXPECT_EQ(memo->toPlainText(), "2+1");
 
-    // "Check Formula" and closing the window write nothing.
+    // "Check Formula" writes nothing; closing the window writes the typed formula.
     memo->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo, "+5");
     QTest::mouseClick(button("CheckButton"), Qt::LeftButton);
+    EXPECT_EQ(storedFormula(1, 2), "2+1");
     QTest::mouseClick(button("CalcCancel"), Qt::LeftButton);
     EXPECT_FALSE(win->isVisible());
-    EXPECT_EQ(storedFormula(1, 2), "2+1");
+    EXPECT_EQ(storedFormula(1, 2), "2+1+5");
+}
+
+TEST_F(FormulaWindowTest, ClosingWritesATypedFormulaAndStaysOpenWhenThatFails)
+{
+    open();
+    db()->setBusyTimeout(50);
+    const auto locked = [this](const std::function<void()> &f) {
+        Sql::Connection other(db()->fileName());
+        Sql::Transaction lock(other);
+        other.exec("UPDATE WC SET WC_Description='busy' WHERE WC_ID=2", {});
+        f();
+    };
+
+    // Only shown, not typed into: the window closes without writing, even on a locked file.
+    choose(2, 1, 1);
+    ASSERT_TRUE(win->formulaChanged()); // the loaded formula differs from the memo's previous text
+    locked([&] { EXPECT_TRUE(win->close()); });
+    EXPECT_TRUE(dlg->asked.isEmpty());
+
+    // Typed, then closed while the file is locked: the error is shown and the window stays
+    // with the text; closed again once the lock is gone, the formula is written.
+    win->show();
+    choose(2, 1, 2);
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "*[Hours]");
+    adder->setChecked(false);
+    locked([&] {
+        QTest::mouseClick(button("CalcCancel"), Qt::LeftButton);
+        EXPECT_EQ(dlg->messages(), QStringList{"Error: database is locked"});
+        EXPECT_TRUE(win->isVisible());
+        EXPECT_EQ(memo->toPlainText(), "2*[Hours]");
+        EXPECT_FALSE(adder->isChecked());
+    });
+    EXPECT_EQ(storedFormula(1, 2), "2");
+    QTest::mouseClick(button("CalcCancel"), Qt::LeftButton);
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_EQ(storedFormula(1, 2), "2*[Hours]");
+    EXPECT_EQ(count("SELECT ModelWCisAdder FROM ModelWC WHERE ModelWCWCID=1 AND ModelWCCostElement=2"), 0);
+    EXPECT_EQ(dlg->messages().size(), 1);
+
+    // Only the flag changed: that is written too.
+    win->show();
+    choose(2, 1, 1);
+    adder->setChecked(false);
+    EXPECT_TRUE(win->close());
+    EXPECT_EQ(count("SELECT ModelWCisAdder FROM ModelWC WHERE ModelWCWCID=1 AND ModelWCCostElement=1"), 0);
+    EXPECT_EQ(storedFormula(1, 1), "[Hours]*[Labour rate]");
 }
 
 TEST_F(FormulaWindowTest, AFailedSaveKeepsTheTextPendingAndTheCell)
@@ -555,9 +603,56 @@ TEST_F(FormulaWindowTest, AFailedSumSaveIsShownAndReloaded)
     QTest::keyClicks(sumCentre, "Orphan");
     endEditing(sumCentre);
     EXPECT_EQ(dlg->messages(), QStringList{"Error: refused"});
-    EXPECT_EQ(sumCentre->text(), ""); // the refused name disappears
+    EXPECT_EQ(sumCentre->text(), "Orphan"); // the refused name stays, to be saved again
     EXPECT_FALSE(sumCentreDesc->isEnabled());
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 0);
+}
+
+TEST_F(FormulaWindowTest, WhatWasTypedIntoTheSumBoxesStaysWhenTheDatabaseIsLocked)
+{
+    NamedSums::save(*db(), -1, "Labour sum", "as stored", 1, 1, 1);
+    open();
+    db()->setBusyTimeout(50);
+    struct Case
+    {
+        const char *what;
+        QLineEdit *box; // typed into, then Enter
+        QString typed;
+        QLineEdit *partner; // the other box of the same sum
+        qint32 ce;
+    };
+    const Case cases[] = {
+        {"a new centre sum", sumCentre, "Mill total", sumCentreDesc, NamedSums::WholeCentre},
+        {"a renamed cell sum", sumCell, "Labour total", sumCellDesc, 1},
+        {"a new description", sumCellDesc, "typed while locked", sumCell, 1},
+        {"an emptied cell sum", sumCell, "", sumCellDesc, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        choose(2, 1, 1);
+        const NamedSums::Sum before = NamedSums::load(*db(), 1, 1, c.ce);
+        const QString partner = c.partner->text();
+        dlg->asked.clear();
+        {
+            Sql::Connection other(db()->fileName());
+            Sql::Transaction lock(other);
+            other.exec("UPDATE WC SET WC_Description='busy' WHERE WC_ID=2", {});
+            c.box->setText(c.typed);
+            endEditing(c.box);
+            EXPECT_EQ(dlg->messages(), QStringList{"Error: database is locked"});
+            EXPECT_EQ(c.box->text(), c.typed);
+            EXPECT_EQ(c.partner->text(), partner);
+            const NamedSums::Sum stored = NamedSums::load(*db(), 1, 1, c.ce);
+            EXPECT_EQ(stored.name, before.name);
+            EXPECT_EQ(stored.description, before.description);
+        }
+        // Once the lock is gone, the next end of editing stores what was kept.
+        endEditing(c.box);
+        EXPECT_EQ(dlg->messages().size(), 1);
+        EXPECT_EQ(c.box->text(), c.typed);
+        const NamedSums::Sum sum = NamedSums::load(*db(), 1, 1, c.ce);
+        EXPECT_EQ(c.box == sumCellDesc ? sum.description : sum.name, c.typed);
+    }
 }
 
 TEST_F(FormulaWindowTest, JumpingToACentreWithoutCellsChoosesNoCell)

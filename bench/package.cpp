@@ -1,7 +1,7 @@
 // Opening a package in the bulk edit, the whole path: every quote of the package regenerated
 // from its model, all quotes loaded into one document, calculated twice (the first activation
 // does), the common P&L figured and painted. On synthetic packages of Q quotes of L lines each
-// (centres of 20 cells "[Hours]*[Rate]+[Extra]", 24 lines a centre). The anchor is the raw
+// on one model (Synthetic.h). The anchor is the raw
 // read of the same rows: each quote's loading query stepped with the bare C API on the same
 // open connection.
 #include "core/app/Schema.h"
@@ -10,6 +10,7 @@
 #include "core/quotes/QuoteDocument.h"
 #include "core/quotes/QuoteSheet.h"
 #include "core/sheet/Sheet.h"
+#include "Synthetic.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -35,34 +36,12 @@ struct Fixture
         db = Schema::open(file);
         Sql::Connection &c = *db;
         Sql::Transaction tr(c);
-        const int cells = 20;
-        for (int k = 1; k <= cells; ++k)
-            c.exec(QStringLiteral("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)"),
-                   {{QStringLiteral("o"), k}, {QStringLiteral("n"), QStringLiteral("CE %1").arg(k)}});
-        c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Hours', 1)"), {});
-        c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Rate', 0)"), {});
-        c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Extra', 0)"), {});
-        for (int v = 2; v <= 3; ++v)
-            c.exec(QStringLiteral("INSERT INTO VariableTable (VariableTableDateFrom, VariableTableDateTo, "
-                                  "VariableTableVarID, VariableTableVarValue) VALUES ('2000-01-01', '', :v, 12.5)"),
-                   {{QStringLiteral("v"), v}});
-        c.exec(QStringLiteral("INSERT INTO QuoteModel (ModelName, ModelCurrency) VALUES ('M', 'EUR')"), {});
-        const qint32 model = qint32(c.lastInsertId());
-        const int centres = std::max(1, linesPerQuote / 24);
-        for (int w = 1; w <= centres; ++w) {
-            c.exec(QStringLiteral("INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) VALUES (:m, :w, :w)"),
-                   {{QStringLiteral("m"), model}, {QStringLiteral("w"), w}});
-            for (int k = 1; k <= cells; ++k)
-                c.exec(QStringLiteral("INSERT INTO ModelWC (ModelWCModelID, ModelWCWCID, ModelWCCostElement, "
-                                      "ModelWCFormula, ModelWCOrder, ModelWCisAdder) VALUES (:m, :w, :c, "
-                                      "'[Hours]*[Rate]+[Extra]', :c, 1)"),
-                       {{QStringLiteral("m"), model}, {QStringLiteral("w"), w}, {QStringLiteral("c"), k}});
-        }
+        const qint32 model = addSyntheticModel(c, std::max(1, linesPerQuote / 24));
         c.exec(QStringLiteral("INSERT INTO Package (Pack_Name, Pack_Description) VALUES ('P', '')"), {});
         package = qint32(c.lastInsertId());
         for (int q = 0; q < quoteCount; ++q) {
             c.exec(QStringLiteral("INSERT INTO QuoteSetup (QS_Name, QS_Model, QS_Date, QS_Package) "
-                                  "VALUES (:n, :m, '2026-06-01', :p)"),
+                                  "VALUES (:n, :m, '2020-06-01', :p)"),
                    {{QStringLiteral("n"), QStringLiteral("Q%1").arg(q)}, {QStringLiteral("m"), model},
                     {QStringLiteral("p"), package}});
             quotes.append(qint32(c.lastInsertId()));

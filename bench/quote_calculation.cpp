@@ -11,6 +11,7 @@
 #include "core/quotes/QuoteSheet.h"
 #include "core/sheet/Sheet.h"
 #include "core/sheet/WorkbookWriter.h"
+#include "Synthetic.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -38,26 +39,11 @@ struct Fixture
         db = Schema::open(file);
         Sql::Connection &c = *db;
         Sql::Transaction tr(c);
-        const int cells = 20;
-        for (int k = 1; k <= cells; ++k)
-            c.exec(QStringLiteral("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)"),
-                   {{QStringLiteral("o"), k}, {QStringLiteral("n"), QStringLiteral("CE %1").arg(k)}});
-        c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Hours', 1)"), {});
-        c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Rate', 0)"), {});
-        c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Extra', 0)"), {});
-        for (int v = 2; v <= 3; ++v)
-            for (int y = 2000; y < 2030; ++y)
-                c.exec(QStringLiteral("INSERT INTO VariableTable (VariableTableDateFrom, VariableTableDateTo, "
-                                      "VariableTableVarID, VariableTableVarValue) VALUES (:f, :t, :v, :x)"),
-                       {{QStringLiteral("f"), QStringLiteral("%1-01-01").arg(y)},
-                        {QStringLiteral("t"), QStringLiteral("%1-01-01").arg(y + 1)},
-                        {QStringLiteral("v"), v}, {QStringLiteral("x"), 1.5 * y}});
-        c.exec(QStringLiteral("INSERT INTO QuoteModel (ModelName, ModelCurrency) VALUES ('M', 'EUR')"), {});
-        c.exec(QStringLiteral("INSERT INTO QuoteSetup (QS_Name, QS_Model, QS_Date) VALUES ('Q', 1, '2020-06-01')"), {});
+        const qint32 model = addSyntheticModel(c, centres);
+        c.exec(QStringLiteral("INSERT INTO QuoteSetup (QS_Name, QS_Model, QS_Date) VALUES ('Q', :m, '2020-06-01')"),
+               {{QStringLiteral("m"), model}});
         quote = qint32(c.lastInsertId());
-        Sql::Statement cell = c.prepare(QStringLiteral(
-            "INSERT INTO ModelWC (ModelWCModelID, ModelWCWCID, ModelWCCostElement, ModelWCFormula, "
-            "ModelWCOrder, ModelWCisAdder) VALUES (1, :w, :c, '[Hours]*[Rate]+[Extra]', :c, 1)"));
+        // The lines as the generator writes them, with the hours typed.
         Sql::Statement line = c.prepare(QStringLiteral(
             "INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, QuoteVariableName, "
             "QuoteVariableValue, QuoteVarType, QuoteAdder, QuoteOrder) VALUES (:q, :w, :c, :v, :n, :x, :t, :a, :o)"));
@@ -73,11 +59,8 @@ struct Fixture
             add(w, 1, 1, QStringLiteral("Hours"), 2.5, 1, false);
             add(w, 1, 2, QStringLiteral("Rate"), QVariant(), 0, false);
             add(w, 1, 3, QStringLiteral("Extra"), QVariant(), 0, false);
-            for (int ce = 1; ce <= cells; ++ce) {
-                cell.bind(QStringLiteral("w"), w).bind(QStringLiteral("c"), ce);
-                cell.run();
+            for (int ce = 1; ce <= 20; ++ce)
                 add(w, ce, -1, QStringLiteral("CE %1").arg(ce), QVariant(), 3, true);
-            }
             add(w, -1, -1, QStringLiteral("WC %1 Total").arg(w), QVariant(), 4, false);
         }
         add(-1, -1, -1, QStringLiteral("Price"), QVariant(), 5, false);
@@ -164,8 +147,19 @@ void BM_LoadAndCalculate(benchmark::State &state)
 }
 BENCHMARK(BM_LoadAndCalculate)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// What the editor does when it opens: load, paint the lines, calculate, paint the results and
-// the P&L, fit the columns (widths estimated; the window measures with its fonts).
+// Load, paint the lines, calculate, paint the results and the P&L: the editor's first activation.
+void openAsTheEditorDoes(Sheet &sheet, QuoteDocument &doc, qint32 quote)
+{
+    QuoteSheet::writeHeaderRow(sheet, 0, true);
+    doc.LoadQuote(0, quote);
+    QuoteSheet::writeLoadedQuote(sheet, doc, 0);
+    doc.runCalculation();
+    QuoteSheet::writeResults(sheet, doc);
+    QuoteSheet::writePnL(sheet, doc, doc.pnlFigures(), {int(doc.Quotes[0].QuoteLines.size()) + 6});
+}
+
+// What the editor does when it opens, and then fits the columns (widths estimated; the window
+// measures with its fonts).
 void BM_OpenInEditor(benchmark::State &state)
 {
     Fixture &fx = fixture(int(state.range(0)));
@@ -174,13 +168,7 @@ void BM_OpenInEditor(benchmark::State &state)
         Sheet sheet;
         Sheet::Batch batch(sheet);
         QuoteDocument doc(*fx.db);
-        QuoteSheet::writeHeaderRow(sheet, 0, true);
-        doc.LoadQuote(0, fx.quote);
-        QuoteSheet::writeLoadedQuote(sheet, doc, 0);
-        doc.runCalculation();
-        QuoteSheet::writeResults(sheet, doc);
-        QuoteSheet::writePnL(sheet, doc, doc.pnlFigures(),
-                             {int(doc.Quotes[0].QuoteLines.size()) + 6});
+        openAsTheEditorDoes(sheet, doc, fx.quote);
         for (int c = 0; c < QuoteDocument::BlockWidth; ++c)
             sheet.autoSizeColumn(c);
         benchmark::DoNotOptimize(sheet.rowCount());
@@ -218,11 +206,7 @@ void BM_Export(benchmark::State &state)
     Fixture &fx = fixture(int(state.range(0)));
     Sheet sheet;
     QuoteDocument doc(*fx.db);
-    QuoteSheet::writeHeaderRow(sheet, 0, true);
-    doc.LoadQuote(0, fx.quote);
-    QuoteSheet::writeLoadedQuote(sheet, doc, 0);
-    doc.runCalculation();
-    QuoteSheet::writeResults(sheet, doc);
+    openAsTheEditorDoes(sheet, doc, fx.quote);
     const QString file = fx.dir.filePath(QStringLiteral("out.xlsx"));
     const QString rawFile = fx.dir.filePath(QStringLiteral("raw.xlsx"));
     const double anchor = bestOf([&] { rawWorkbook(sheet, rawFile); }, 3);

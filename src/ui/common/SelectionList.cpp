@@ -30,6 +30,13 @@ void loadSelectionList(const SelectionList &list, const Sql::Query &query, const
         list.grid->setColumnWidth(c, widths[c]);
 }
 
+void markFirstRow(const SelectionList &list)
+{
+    if (list.model->rowCount() > 0)
+        list.grid->selectionModel()->setCurrentIndex(
+            list.model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 SelectionList makeQuoteList(QWidget *parent, const Sql::Database &db)
 {
     return makeSelectionList(parent, db, QStringLiteral("QS_ID"),

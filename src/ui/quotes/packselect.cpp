@@ -33,10 +33,7 @@ Tselectpack::Tselectpack(Sql::Database db, QWidget *parent)
 
     // FormCreate
     loadSelectionList({QuoteGrid, m_model}, Packages::listQuery(), {250, 350});
-    // The buttons act on the current row, so it is shown highlighted from the start.
-    if (m_model->rowCount() > 0)
-        QuoteGrid->selectionModel()->setCurrentIndex(
-            m_model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    markFirstRow({QuoteGrid, m_model});
 }
 
 void Tselectpack::setUpLayout()

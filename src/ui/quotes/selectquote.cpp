@@ -35,10 +35,7 @@ TQuoteSelect::TQuoteSelect(Sql::Database db, QWidget *parent)
 
     // FormCreate
     loadQuoteList({QuoteGrid, m_model});
-    // The buttons act on the current row, so it is shown highlighted from the start.
-    if (m_model->rowCount() > 0)
-        QuoteGrid->selectionModel()->setCurrentIndex(
-            m_model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    markFirstRow({QuoteGrid, m_model});
 }
 
 void TQuoteSelect::setUpLayout()

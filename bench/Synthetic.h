@@ -1,0 +1,40 @@
+#pragma once
+// The synthetic costing data the benchmarks work on: 20 cost elements; the variables Hours
+// (manual), Rate and Extra (rate tables with a period for every year from 2000 to 2029); and a
+// model "M" in EUR of `centres` centres with 20 cells each, every cell "[Hours]*[Rate]+[Extra]"
+// counted into the price. A quote on it has 24 lines a centre and a price line.
+
+#include "core/app/Sql.h"
+
+#include <QString>
+
+inline qint32 addSyntheticModel(Sql::Connection &c, int centres)
+{
+    const int cells = 20;
+    for (int k = 1; k <= cells; ++k)
+        c.exec(QStringLiteral("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)"),
+               {{QStringLiteral("o"), k}, {QStringLiteral("n"), QStringLiteral("CE %1").arg(k)}});
+    c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Hours', 1)"), {});
+    c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Rate', 0)"), {});
+    c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Extra', 0)"), {});
+    for (int v = 2; v <= 3; ++v)
+        for (int y = 2000; y < 2030; ++y)
+            c.exec(QStringLiteral("INSERT INTO VariableTable (VariableTableDateFrom, VariableTableDateTo, "
+                                  "VariableTableVarID, VariableTableVarValue) VALUES (:f, :t, :v, :x)"),
+                   {{QStringLiteral("f"), QStringLiteral("%1-01-01").arg(y)},
+                    {QStringLiteral("t"), QStringLiteral("%1-01-01").arg(y + 1)},
+                    {QStringLiteral("v"), v}, {QStringLiteral("x"), 1.5 * y}});
+    c.exec(QStringLiteral("INSERT INTO QuoteModel (ModelName, ModelCurrency) VALUES ('M', 'EUR')"), {});
+    const qint32 model = qint32(c.lastInsertId());
+    Sql::Statement centre = c.prepare(QStringLiteral(
+        "INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) VALUES (:m, :w, :w)"));
+    Sql::Statement cell = c.prepare(QStringLiteral(
+        "INSERT INTO ModelWC (ModelWCModelID, ModelWCWCID, ModelWCCostElement, ModelWCFormula, "
+        "ModelWCOrder, ModelWCisAdder) VALUES (:m, :w, :c, '[Hours]*[Rate]+[Extra]', :c, 1)"));
+    for (int w = 1; w <= centres; ++w) {
+        centre.bind(QStringLiteral("m"), model).bind(QStringLiteral("w"), w).run();
+        for (int k = 1; k <= cells; ++k)
+            cell.bind(QStringLiteral("m"), model).bind(QStringLiteral("w"), w).bind(QStringLiteral("c"), k).run();
+    }
+    return model;
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts Quorvane.
+# Sets up, builds the program (only the program: no tests, fuzz target or benchmarks) and
+# starts Quorvane.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/setup.sh"
-"$here/scripts/build.sh"
+BUILD_TARGETS=quorvane "$here/scripts/build.sh"
 exec "${BUILD_DIR:-$here/build}/quorvane"

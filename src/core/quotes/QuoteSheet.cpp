@@ -51,6 +51,24 @@ QString share(double amount, double divisor)
     return Numbers::fmt2(amount / divisor * 100) + QStringLiteral(" %");
 }
 
+// A labelled figure of the P&L view: the label right-aligned, the figure centred, the three cells
+// bold.
+void writeFigure(Sheet &sheet, int r, int c, const QString &label, const QString &figure)
+{
+    sheet.setText(r, c, label);
+    sheet.setText(r, c + 1, figure);
+    sheet.setHAlign(r, c, HAlign::Right);
+    sheet.setHAlign(r, c + 1, HAlign::Center);
+    for (int x = 0; x <= 2; ++x)
+        sheet.setBold(r, c + x);
+}
+
+void writeTotalRevenue(Sheet &sheet, int r, int c, double revenue, const QString &currency)
+{
+    writeFigure(sheet, r, c, QStringLiteral("Total Revenue: "), Numbers::fmt2(revenue));
+    sheet.setText(r, c + 2, currencyText(currency));
+}
+
 } // namespace
 
 void writeHeaderRow(Sheet &sheet, int q, bool wholeRow)
@@ -155,6 +173,11 @@ void writePnL(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p, const
     const auto amountText = [&](double amount) {
         return layout.timesVolume ? Numbers::fmt2(amount) : Numbers::fmt4(amount);
     };
+    // The totals block is in the currency of the scenario's last quote.
+    const QString totalsCurrency = quotes > 0 ? doc.Quotes[quotes - 1].QuoteCurrency : QString();
+    if (layout.totalsBlock)
+        writeTotalRevenue(sheet, layout.totalRevenueRow, QuoteDocument::blockColumn(quotes),
+                          p.totalRevenue, totalsCurrency);
     for (int k = 0; k < p.elements.size(); ++k) {
         const PnLFigures::Element &e = p.elements[k];
         const int r = layout.firstRow + 2 * k;
@@ -177,14 +200,47 @@ void writePnL(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p, const
         }
         if (layout.totalsBlock) {
             const int c = QuoteDocument::blockColumn(quotes);
-            const QString currency = quotes > 0 ? doc.Quotes[quotes - 1].QuoteCurrency : QString();
             sheet.setText(r, c, e.name);
             sheet.setText(r, c + 1, Numbers::fmt2(e.total));
-            sheet.setText(r, c + 2, currencyText(currency));
+            sheet.setText(r, c + 2, currencyText(totalsCurrency));
             sheet.setText(r + 1, c, e.name + QStringLiteral(" %"));
             sheet.setText(r + 1, c + 1, share(e.total, p.totalRevenue));
             pnlFormat(sheet, r, c, true);
             pnlFormat(sheet, r + 1, c, false);
+        }
+    }
+}
+
+void writeScenarioRows(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p)
+{
+    for (int q = 0; q < int(p.prices.size()); ++q) {
+        const int c = QuoteDocument::blockColumn(q);
+        const QString currency = currencyText(doc.Quotes[q].QuoteCurrency);
+        writeFigure(sheet, 6, c, QStringLiteral("Volume: "), Numbers::fmt2(p.volumes[q]));
+        if (doc.priceOk(q)) {
+            writeFigure(sheet, 7, c, QStringLiteral("Price: "), Numbers::fmt4(p.prices[q]));
+            sheet.setText(7, c + 2, currency);
+            sheet.setText(7, c + 3, QString());
+            sheet.setText(7, c + 4, QString());
+            writeFigure(sheet, 8, c, QStringLiteral("Revenue: "), Numbers::fmt2(p.revenues[q]));
+            sheet.setText(8, c + 2, currency);
+        } else {
+            writeFigure(sheet, 7, c, QStringLiteral("Price: "), QuoteDocument::TextFailedValue);
+            sheet.setText(7, c + 3, QuoteDocument::TextNotOk);
+            sheet.setText(7, c + 4, QuoteDocument::TextCalcError);
+        }
+        sheet.setHAlign(7, c + 2, HAlign::Left);
+    }
+}
+
+void setInfoColumnsHidden(Sheet &sheet, bool hidden)
+{
+    for (int c = 0; c < sheet.columnCount(); c += W) {
+        for (int x : {3, 4}) {
+            if (hidden)
+                sheet.setColumnWidth(c + x, 0);
+            else
+                sheet.autoSizeColumn(c + x);
         }
     }
 }

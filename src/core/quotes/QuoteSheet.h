@@ -33,9 +33,19 @@ struct PnLLayout
     // One block after the last quote with the summed amounts and their shares of the total
     // revenue (the P&L view).
     bool totalsBlock = false;
+    // The totals block's "Total Revenue: " row.
+    int totalRevenueRow = 8;
 };
 
 // Two rows per cost element of `p`, from layout.firstRow, in every block whose quote is in `p`.
 void writePnL(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p, const PnLLayout &layout);
+
+// The P&L view's rows of each quote block: "Volume: " in row 6, the price in row 7 (or the texts
+// of a failed price, also for a quote without a price line) and the revenue in row 8.
+void writeScenarioRows(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p);
+
+// Columns 3 and 4 of every block (the line state and the error text) hidden, or fitted to their
+// texts again.
+void setInfoColumnsHidden(Sheet &sheet, bool hidden);
 
 } // namespace QuoteSheet

@@ -243,19 +243,13 @@ void TEditQuoteForm::btn_RefreshRatesClick()
 void TEditQuoteForm::btn_hideClick()
 {
     Sheet::Batch batch(m_sheet);
-    for (int c = 0; c < m_sheet.columnCount(); c += QuoteDocument::BlockWidth) {
-        m_sheet.setColumnWidth(c + 3, 0);
-        m_sheet.setColumnWidth(c + 4, 0);
-    }
+    QuoteSheet::setInfoColumnsHidden(m_sheet, true);
 }
 
 void TEditQuoteForm::btn_showhiddenClick()
 {
     Sheet::Batch batch(m_sheet);
-    for (int c = 0; c < m_sheet.columnCount(); c += QuoteDocument::BlockWidth) {
-        m_sheet.autoSizeColumn(c + 3);
-        m_sheet.autoSizeColumn(c + 4);
-    }
+    QuoteSheet::setInfoColumnsHidden(m_sheet, false);
 }
 
 void TEditQuoteForm::SaveQuote()
@@ -301,16 +295,18 @@ void TEditQuoteForm::reject()
         QDialog::reject();
 }
 
-void TEditQuoteForm::btn_ExportClick()
+void TEditQuoteForm::btn_ExportClick() { exportQuoteSheet(this, m_sheet, m_behaviour.confirmOverwrite); }
+
+void exportQuoteSheet(QWidget *parent, const Sheet &sheet, bool confirmOverwrite)
 {
     IDialogs::FileDialog d;
     d.filter = QStringLiteral("Excel (*.xlsx);;All types (*)");
     d.defaultSuffix = QStringLiteral("xlsx");
-    d.confirmOverwrite = m_behaviour.confirmOverwrite;
-    const QString file = dialogs().saveFile(this, d);
+    d.confirmOverwrite = confirmOverwrite;
+    const QString file = dialogs().saveFile(parent, d);
     if (file.isEmpty())
         return;
-    WorkbookWriter::save(m_sheet, file);
+    WorkbookWriter::save(sheet, file);
     dialogs().message(QStringLiteral("File Saved"), QStringLiteral("Your file saved!"),
                       IDialogs::Icon::Information);
 }

@@ -1,9 +1,67 @@
 #include "ui/quotes/viewpnl.h"
 
-TViewPnLForm::TViewPnLForm(Sql::Database db, QWidget *parent) : QDialog(parent), m_db(std::move(db))
+#include "core/quotes/QuoteSheet.h"
+#include "core/quotes/VolumeScenarios.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/common/Help.h"
+#include "ui/common/SheetView.h"
+#include "ui/common/Widgets.h"
+#include "ui/quotes/editquote.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TViewPnLForm::TViewPnLForm(Sql::Database db, QWidget *parent)
+    : QDialog(parent), m_db(std::move(db)), m_doc(*m_db, QuoteDocument::Options{false})
 {
     setObjectName(QStringLiteral("ViewPnLForm"));
     setWindowTitle(QStringLiteral("Volume Scenarios"));
+    Help::setKeyword(this, QStringLiteral("html/VolumesAndPnLs.html"));
+    resize(1171, 726);
+    setMinimumSize(600, 500);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        resize(std::max(600, std::min(width(), avail.width() * 9 / 10)),
+               std::max(500, std::min(height(), avail.height() * 9 / 10)));
+        move(avail.center() - rect().center());
+    }
+
+    QuoteGrid = new SheetView(this);
+    QuoteGrid->setObjectName(QStringLiteral("QuoteGrid"));
+    QuoteGrid->setSheet(&m_sheet);
+    QuoteGrid->setCanEdit([](int, int) { return false; });
+    btn_hide = makeButton(this, "btn_hide", QStringLiteral("Hide Info Columns"));
+    btn_showhidden = makeButton(this, "btn_showhidden", QStringLiteral("Show Info Columns"));
+    btn_Export = makeButton(this, "btn_Export", QStringLiteral("Export to Excel"));
+    btn_cancel = makeButton(this, "btn_cancel", QStringLiteral("Close"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btn_hide);
+    buttons->addWidget(btn_showhidden);
+    buttons->addStretch(1);
+    buttons->addWidget(btn_Export);
+    buttons->addWidget(btn_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(QuoteGrid, 1);
+    layout->addLayout(buttons);
+
+    auto wire = [this](QPushButton *b, void (TViewPnLForm::*h)()) {
+        connect(b, &QPushButton::clicked, this, [this, h] { guarded([&] { (this->*h)(); }); });
+    };
+    wire(btn_hide, &TViewPnLForm::btn_hideClick);
+    wire(btn_showhidden, &TViewPnLForm::btn_showhiddenClick);
+    wire(btn_Export, &TViewPnLForm::btn_ExportClick);
+    connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The grid fills the window from the start; the blocks appear at the first activation.
+    m_sheet.setColumnCount(1);
+    m_sheet.setRowCount(1);
 }
 
 TViewPnLForm::~TViewPnLForm() = default;
@@ -12,4 +70,85 @@ void TViewPnLForm::Init(qint32 volumeId, const QString &scenarioName)
 {
     VolumeID = volumeId;
     ScenarioName = scenarioName;
+    GetQuoteNumbers();
 }
+
+void TViewPnLForm::GetQuoteNumbers()
+{
+    QuoteIDs.clear();
+    QuoteVolumes.clear();
+    for (const VolumeScenarios::ScenarioQuote &q :
+         VolumeScenarios::quotesOfScenario(*m_db, VolumeID)) {
+        QuoteIDs.append(q.QuoteID);
+        QuoteVolumes.append(q.Volume);
+    }
+}
+
+bool TViewPnLForm::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate && !DataLoaded)
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
+    return QDialog::event(e);
+}
+
+void TViewPnLForm::FormActivate()
+{
+    if (DataLoaded)
+        return;
+    // Set first: neither a missing quote nor a failed read may come back at every activation.
+    DataLoaded = true;
+    guarded([&] {
+        if (!loadBlocks()) {
+            dialogs().message(QStringLiteral("Quote missing"),
+                              QStringLiteral("Quote data is missing. Recreate the quote!"),
+                              IDialogs::Icon::Warning);
+            return;
+        }
+        calculate();
+    });
+}
+
+bool TViewPnLForm::loadBlocks()
+{
+    Sheet::Batch batch(m_sheet);
+    m_doc.clear();
+    for (int q = 0; q < QuoteIDs.size(); ++q) {
+        if (!m_doc.LoadQuote(q, QuoteIDs[q]))
+            return false; // the blocks loaded so far stay; no totals for part of a scenario
+        QuoteSheet::writeHeaderRow(m_sheet, q, false);
+        const TQuoteBlock &block = m_doc.Quotes[q];
+        QuoteSheet::writeTitle(m_sheet, q, block.QuoteName + QStringLiteral("\r\n") + block.QuoteDate);
+    }
+    const int n = int(QuoteIDs.size());
+    QuoteSheet::writeHeaderRow(m_sheet, n, false);
+    QuoteSheet::writeTitle(m_sheet, n, QStringLiteral("Total for\r\n") + ScenarioName);
+    return true;
+}
+
+void TViewPnLForm::calculate()
+{
+    Sheet::Batch batch(m_sheet);
+    m_doc.runCalculation();
+    const PnLFigures p = m_doc.pnlFigures(QuoteVolumes);
+    QuoteSheet::writeScenarioRows(m_sheet, m_doc, p);
+    // One failed price leaves the whole scenario without P&L: its totals would be wrong.
+    if (m_doc.AllPricesOk)
+        QuoteSheet::writePnL(m_sheet, m_doc, p,
+                             {PnLFirstRow, /*timesVolume*/ true, /*totalsBlock*/ true});
+    for (int c = 0; c < m_sheet.columnCount(); ++c)
+        m_sheet.autoSizeColumn(c);
+}
+
+void TViewPnLForm::btn_hideClick()
+{
+    Sheet::Batch batch(m_sheet);
+    QuoteSheet::setInfoColumnsHidden(m_sheet, true);
+}
+
+void TViewPnLForm::btn_showhiddenClick()
+{
+    Sheet::Batch batch(m_sheet);
+    QuoteSheet::setInfoColumnsHidden(m_sheet, false);
+}
+
+void TViewPnLForm::btn_ExportClick() { exportQuoteSheet(this, m_sheet, /*confirmOverwrite*/ false); }

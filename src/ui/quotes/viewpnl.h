@@ -1,11 +1,17 @@
 #pragma once
 // The P&L simulation "Volume Scenarios": every quote of a volume scenario calculated side by side
 // from its stored lines, with its volume, price and revenue and its cost-element amounts times
-// the volume, then a totals block for the scenario. Read-only.
+// the volume, then a totals block for the scenario. Read-only: nothing is typed, recalculated or
+// written; the figures come from a QuoteDocument that takes no edits and QuoteSheet paints them.
 
 #include "core/app/Sql.h"
+#include "core/quotes/QuoteDocument.h"
+#include "core/sheet/Sheet.h"
 
 #include <QDialog>
+
+class QPushButton;
+class SheetView;
 
 class TViewPnLForm : public QDialog
 {
@@ -16,9 +22,43 @@ public:
 
     // The scenario to show; its quotes are read here and loaded at the first activation.
     void Init(qint32 volumeId, const QString &scenarioName);
+    // The first activation's loading, layout and calculation; later calls do nothing. Public so
+    // that it can be driven without a window manager.
+    void FormActivate();
+
+    void btn_hideClick();
+    void btn_showhiddenClick();
+    void btn_ExportClick();
+
+    bool dataLoaded() const { return DataLoaded; }
+    const TIntArray &quoteIds() const { return QuoteIDs; }
+    const QVector<double> &quoteVolumes() const { return QuoteVolumes; }
+    Sheet &sheet() { return m_sheet; }
+    SheetView *grid() const { return QuoteGrid; }
+
+protected:
+    bool event(QEvent *e) override;
 
 private:
+    void GetQuoteNumbers();
+    // False when a quote header is missing: the blocks before it stay, nothing is calculated.
+    bool loadBlocks();
+    void calculate();
+
     Sql::Database m_db;
+    Sheet m_sheet;
+    QuoteDocument m_doc;
+
+    bool DataLoaded = false;
     qint32 VolumeID = -1;
     QString ScenarioName;
+    TIntArray QuoteIDs;
+    QVector<double> QuoteVolumes;
+    static constexpr int PnLFirstRow = 10;
+
+    SheetView *QuoteGrid;
+    QPushButton *btn_hide;
+    QPushButton *btn_showhidden;
+    QPushButton *btn_Export;
+    QPushButton *btn_cancel;
 };

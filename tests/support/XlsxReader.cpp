@@ -1,5 +1,9 @@
 #include "support/XlsxReader.h"
 
+#include "core/sheet/Sheet.h"
+
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -71,4 +75,27 @@ XlsxReadResult readXlsx(const QString &fileName)
     }
     res.sheet = QJsonDocument::fromJson(out).object();
     return res;
+}
+
+WorkbookCheck expectWorkbookMatchesSheet(const QString &fileName, const Sheet &sheet, int columns)
+{
+    WorkbookCheck check;
+    check.read = readXlsx(fileName);
+    // A read-back that cannot run has checked nothing.
+    EXPECT_TRUE(check.read.available) << check.read.error.toStdString();
+    EXPECT_TRUE(check.read.error.isEmpty()) << check.read.error.toStdString();
+    if (!check.ok())
+        return check;
+    const QJsonObject cells = check.read.sheet.value(QStringLiteral("cells")).toObject();
+    const int lastColumn = columns < 0 ? sheet.columnCount() : std::min(columns, sheet.columnCount());
+    for (int row = 0; row < sheet.rowCount(); ++row)
+        for (int col = 0; col < lastColumn; ++col) {
+            const QString t = sheet.text(row, col);
+            if (t.isEmpty())
+                continue;
+            ++check.compared;
+            EXPECT_EQ(cells.value(QStringLiteral("%1,%2").arg(row).arg(col)).toObject()
+                          .value(QStringLiteral("value")).toString(), t) << row << "," << col;
+        }
+    return check;
 }

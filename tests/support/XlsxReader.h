@@ -17,3 +17,17 @@ struct XlsxReadResult
 // cells: {"r,c": {"value", "type", "bold", "italic", "size", "h", "v", "fill", "wrap"}} (0-based),
 // merges: ["A2:E5", ...], columns: {"A": {"width", "hidden"}}, sheets: number of worksheets.
 XlsxReadResult readXlsx(const QString &fileName);
+
+class Sheet;
+
+// Reads `fileName` back and checks that every non-empty cell of the sheet (columns below
+// `columns`, all when negative) stands in it with the same text, as a GoogleTest failure per
+// cell; returns what was read (`available` false or `error` set also fail) and how many cells
+// were compared.
+struct WorkbookCheck
+{
+    XlsxReadResult read;
+    int compared = 0;
+    bool ok() const { return read.available && read.error.isEmpty(); }
+};
+WorkbookCheck expectWorkbookMatchesSheet(const QString &fileName, const Sheet &sheet, int columns = -1);

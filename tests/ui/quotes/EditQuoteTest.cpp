@@ -242,20 +242,9 @@ TEST_F(EditQuoteTest, InfoColumnsHideAndShowAndTheExportMatchesTheGrid)
     EXPECT_TRUE(dlg->asked[1].file.confirmOverwrite);
     EXPECT_EQ(dlg->asked[1].file.defaultSuffix, QStringLiteral("xlsx"));
 
-    const XlsxReadResult r = readXlsx(file);
-    EXPECT_TRUE(r.available) << r.error.toStdString(); // a read-back that cannot run fails
-    if (r.available) {
-        ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
-        const QJsonObject cells = r.sheet.value(QStringLiteral("cells")).toObject();
-        for (int row = 0; row < f.sheet().rowCount(); ++row)
-            for (int col = 0; col < 5; ++col) {
-                const QString t = f.sheet().text(row, col);
-                if (t.isEmpty())
-                    continue;
-                EXPECT_EQ(cells.value(QStringLiteral("%1,%2").arg(row).arg(col)).toObject()
-                              .value(QStringLiteral("value")).toString(), t) << row << "," << col;
-            }
-        const QJsonObject cols = r.sheet.value(QStringLiteral("columns")).toObject();
+    const WorkbookCheck check = expectWorkbookMatchesSheet(file, f.sheet(), 5);
+    if (check.ok()) {
+        const QJsonObject cols = check.read.sheet.value(QStringLiteral("columns")).toObject();
         EXPECT_TRUE(cols.value(QStringLiteral("D")).toObject().value(QStringLiteral("hidden")).toBool());
     }
 

@@ -396,21 +396,10 @@ TEST_F(PackageEditTest, TheExportMatchesTheGridAndReplacesAFileWithoutAsking)
     EXPECT_EQ(dlg->messages(), QStringList({QStringLiteral("File Saved: Your file saved!"),
                                             QStringLiteral("File Saved: Your file saved!")}));
 
-    const XlsxReadResult r = readXlsx(file);
-    ASSERT_TRUE(r.available) << r.error.toStdString();
-    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
-    const QJsonObject cells = r.sheet.value(QStringLiteral("cells")).toObject();
-    int compared = 0;
-    for (int row = 0; row < f->sheet().rowCount(); ++row)
-        for (int col = 0; col < f->sheet().columnCount(); ++col) {
-            const QString t = f->sheet().text(row, col);
-            if (t.isEmpty())
-                continue;
-            ++compared;
-            EXPECT_EQ(cells.value(QStringLiteral("%1,%2").arg(row).arg(col)).toObject()
-                          .value(QStringLiteral("value")).toString(), t) << row << "," << col;
-        }
-    EXPECT_GT(compared, 40);
+    const WorkbookCheck check = expectWorkbookMatchesSheet(file, f->sheet());
+    ASSERT_TRUE(check.ok());
+    EXPECT_GT(check.compared, 40);
+    const XlsxReadResult &r = check.read;
     const QJsonObject cols = r.sheet.value(QStringLiteral("columns")).toObject();
     for (const char *c : {"D", "E", "I", "J"})
         EXPECT_TRUE(cols.value(QLatin1String(c)).toObject().value(QStringLiteral("hidden")).toBool()) << c;

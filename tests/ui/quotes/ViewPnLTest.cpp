@@ -149,44 +149,58 @@ TEST_F(ViewPnLTest, EachQuoteShowsItsVolumePriceRevenueAndPnLTimesItsVolumeThenT
     EXPECT_EQ(f->sheet().format(8, 10).hAlign, SheetFmt::HAlign::Right);
 }
 
-TEST_F(ViewPnLTest, FractionsAndAVolumeOfZero)
+TEST_F(ViewPnLTest, FractionsZeroVolumesZeroPricesAndAnEmptyScenario)
 {
-    ScriptedDialogsScope dlg;
-    const qint32 a = quote(QStringLiteral("A"), euro, 0.5);
-    const qint32 b = quote(QStringLiteral("B"), dollar, 1);
-    auto f = open(scenario({{a, 2.5}, {b, 0}}));
-    EXPECT_EQ(row(*f, 6, 0), QStringLiteral("Volume: |") + Numbers::fmt2(2.5) + QLatin1Char('|'));
-    EXPECT_EQ(row(*f, 8, 0), QStringLiteral("Revenue: |150| EUR"));
-    EXPECT_EQ(row(*f, 10, 0), QStringLiteral("Labour|") + Numbers::fmt2(37.5) + QStringLiteral("| EUR"));
-    // Volume 0: nothing earned and nothing spent, the shares still those of one unit.
-    EXPECT_EQ(row(*f, 8, 5), QStringLiteral("Revenue: |0| USD"));
-    EXPECT_EQ(row(*f, 10, 5), QStringLiteral("Labour|0| USD"));
-    EXPECT_EQ(row(*f, 11, 5), QStringLiteral("Labour %|25 %|"));
-    EXPECT_EQ(row(*f, 8, 10), QStringLiteral("Total Revenue: |150| USD"));
-}
-
-TEST_F(ViewPnLTest, SharesOfNothingStayEmpty)
-{
-    ScriptedDialogsScope dlg;
-    // A price of 0 (no units) and a scenario that earns nothing.
-    const qint32 a = quote(QStringLiteral("A"), euro, 0);
-    auto f = open(scenario({{a, 10}}));
-    EXPECT_EQ(row(*f, 7, 0), QStringLiteral("Price: |0| EUR"));
-    EXPECT_EQ(row(*f, 10, 0), QStringLiteral("Labour|0| EUR"));
-    EXPECT_EQ(row(*f, 11, 0), QStringLiteral("Labour %||"));
-    EXPECT_EQ(row(*f, 11, 5), QStringLiteral("Labour %||"));
-    EXPECT_EQ(row(*f, 15, 5), QStringLiteral("Freight %||"));
-}
-
-TEST_F(ViewPnLTest, AScenarioWithoutQuotesShowsOnlyTheTotalsBlock)
-{
-    ScriptedDialogsScope dlg;
-    auto f = open(scenario({}));
-    EXPECT_EQ(f->sheet().text(0, 0), QStringLiteral(" Data title "));
-    EXPECT_EQ(f->sheet().text(1, 0), QStringLiteral("Total for\r\nBig order"));
-    EXPECT_EQ(row(*f, 8, 0), QStringLiteral("Total Revenue: |0| "));
-    EXPECT_EQ(row(*f, 10, 0), QStringLiteral("Labour|0| "));
-    EXPECT_EQ(row(*f, 11, 0), QStringLiteral("Labour %||"));
+    struct Quote
+    {
+        bool euro;
+        double units, volume;
+    };
+    struct Cell
+    {
+        int r, c;
+        QString expected;
+    };
+    const struct Case
+    {
+        const char *what;
+        QVector<Quote> quotes;
+        QVector<Cell> cells;
+    } cases[] = {
+        {"fractions, and a volume of 0: nothing earned or spent, the shares those of one unit",
+         {{true, 0.5, 2.5}, {false, 1, 0}},
+         {{6, 0, QStringLiteral("Volume: |") + Numbers::fmt2(2.5) + QLatin1Char('|')},
+          {8, 0, "Revenue: |150| EUR"},
+          {10, 0, QStringLiteral("Labour|") + Numbers::fmt2(37.5) + QStringLiteral("| EUR")},
+          {8, 5, "Revenue: |0| USD"},
+          {10, 5, "Labour|0| USD"},
+          {11, 5, "Labour %|25 %|"},
+          {8, 10, "Total Revenue: |150| USD"}}},
+        {"a price of 0 in a scenario that earns nothing: shares of nothing stay empty",
+         {{true, 0, 10}},
+         {{7, 0, "Price: |0| EUR"},
+          {10, 0, "Labour|0| EUR"},
+          {11, 0, "Labour %||"},
+          {11, 5, "Labour %||"},
+          {15, 5, "Freight %||"}}},
+        {"no quotes: only the totals block",
+         {},
+         {{0, 0, " Data title | Value |Currency"},
+          {1, 0, "Total for\r\nBig order||"},
+          {8, 0, "Total Revenue: |0| "},
+          {10, 0, "Labour|0| "},
+          {11, 0, "Labour %||"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDialogsScope dlg;
+        QVector<QPair<qint32, double>> quotes;
+        for (const Quote &q : c.quotes)
+            quotes.append({quote(QStringLiteral("Q"), q.euro ? euro : dollar, q.units), q.volume});
+        auto f = open(scenario(quotes));
+        for (const Cell &cell : c.cells)
+            EXPECT_EQ(row(*f, cell.r, cell.c), cell.expected) << cell.r << "," << cell.c;
+    }
 }
 
 TEST_F(ViewPnLTest, AFailedPriceLeavesTheWholeScenarioWithoutPnL)
@@ -277,21 +291,10 @@ TEST_F(ViewPnLTest, InfoColumnsHideInEveryBlockAndTheExportMatchesTheGrid)
         QTest::mouseClick(f->findChild<QPushButton *>(QStringLiteral("btn_Export")), Qt::LeftButton);
         EXPECT_FALSE(dlg->asked.last().file.confirmOverwrite);
     }
-    const XlsxReadResult r = readXlsx(file);
-    ASSERT_TRUE(r.available) << r.error.toStdString();
-    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
-    const QJsonObject cells = r.sheet.value(QStringLiteral("cells")).toObject();
-    int compared = 0;
-    for (int row = 0; row < f->sheet().rowCount(); ++row)
-        for (int col = 0; col < f->sheet().columnCount(); ++col) {
-            const QString t = f->sheet().text(row, col);
-            if (t.isEmpty())
-                continue;
-            ++compared;
-            EXPECT_EQ(cells.value(QStringLiteral("%1,%2").arg(row).arg(col)).toObject()
-                          .value(QStringLiteral("value")).toString(), t) << row << "," << col;
-        }
-    EXPECT_GT(compared, 20);
+    const WorkbookCheck check = expectWorkbookMatchesSheet(file, f->sheet());
+    ASSERT_TRUE(check.ok());
+    EXPECT_GT(check.compared, 20);
+    const XlsxReadResult &r = check.read;
     const QJsonObject cols = r.sheet.value(QStringLiteral("columns")).toObject();
     for (const char *c : {"D", "E", "I", "J", "N", "O"})
         EXPECT_TRUE(cols.value(QLatin1String(c)).toObject().value(QStringLiteral("hidden")).toBool()) << c;

@@ -90,7 +90,7 @@ TFrmVolume::~TFrmVolume()
     // handle that any more.
     disconnect(m_nameDone, nullptr, this, nullptr);
     disconnect(m_volumeDone, nullptr, this, nullptr);
-    QuoteVolumes->removeEventFilter(this);
+    QuoteVolumes->viewport()->removeEventFilter(this);
 }
 
 void TFrmVolume::setUpLayout()
@@ -122,7 +122,8 @@ void TFrmVolume::setUpLayout()
     QuoteVolumes->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                   | QAbstractItemView::AnyKeyPressed);
     QuoteVolumes->setItemDelegateForColumn(1, new VolumeCellDelegate(this, QuoteVolumes));
-    QuoteVolumes->installEventFilter(this);
+    // The viewport, not the grid: the grid's own resize comes before its viewport has its size.
+    QuoteVolumes->viewport()->installEventFilter(this);
 
     btn_AddAll = makeSpeedButton(this, "btn_AddAll", Pictures::allNext(),
                                  QStringLiteral("Add all quotes to the scenario"));
@@ -228,7 +229,7 @@ void TFrmVolume::sizeColumns()
 
 bool TFrmVolume::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == QuoteVolumes && event->type() == QEvent::Resize)
+    if (watched == QuoteVolumes->viewport() && event->type() == QEvent::Resize)
         sizeColumns();
     return QWidget::eventFilter(watched, event);
 }

@@ -172,6 +172,11 @@ TEST_F(VolumeSetupTest, AddingAndDeletingScenariosKeepsTheirOrdersInTabOrder)
     click(w.get(), "btn_AddVolume");
     EXPECT_EQ(w->tabs()->currentIndex(), 2);
     EXPECT_EQ(scenarios(package), QStringList({"New Volume0@0", "New Volume1@1", "New Volume2@2"}));
+    // The name column takes seven tenths of the list, also in a frame made after the window.
+    QCoreApplication::processEvents();
+    auto *grid = child<QTableWidget>(w->GetTabFrame(2), "QuoteVolumes");
+    EXPECT_GT(grid->viewport()->width(), 300);
+    EXPECT_EQ(grid->columnWidth(0), grid->viewport()->width() / 10 * 7);
 
     // The middle one goes with its quotes; the others close the gap.
     const qint32 middle = w->GetTabFrame(1)->GetVolID();

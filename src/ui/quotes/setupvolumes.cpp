@@ -51,7 +51,7 @@ TVolumeSetup::TVolumeSetup(Sql::Database db, QWidget *parent)
         drag->exec(Qt::MoveAction);
     };
     openPnL = [this](qint32 volumeId, const QString &name) {
-        TViewPnLForm f(m_db, this);
+        TViewPnLForm f(m_db);
         f.Init(volumeId, name);
         f.exec();
     };

@@ -269,8 +269,23 @@ double TFrmVolume::generalVolume() const
     return last && *last >= 0 ? *last : 0;
 }
 
+void TFrmVolume::finishVolumeEdit()
+{
+    // The speed buttons take no focus, so a volume cell can still be open when one is pressed:
+    // its entry is stored before the list changes under it.
+    const QModelIndex index = QuoteVolumes->currentIndex();
+    auto *editor = qobject_cast<NumberEdit *>(QuoteVolumes->indexWidget(index));
+    if (!editor)
+        return;
+    const QString text = editor->text();
+    QMetaObject::invokeMethod(QuoteVolumes, "closeEditor", Q_ARG(QWidget *, editor),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    QuoteVolumesEditingDone(index.row(), text);
+}
+
 void TFrmVolume::btn_AddClick()
 {
+    finishVolumeEdit();
     const int row = QuoteList->currentRow();
     if (row < 0 || row >= NotInScenario.size() || QuoteList->selectedItems().isEmpty())
         return;
@@ -280,6 +295,7 @@ void TFrmVolume::btn_AddClick()
 
 void TFrmVolume::btn_AddAllClick()
 {
+    finishVolumeEdit();
     QVector<qint32> ids;
     ids.reserve(NotInScenario.size());
     for (const VS::TQuotesData &q : NotInScenario)
@@ -292,6 +308,7 @@ void TFrmVolume::btn_AddAllClick()
 
 void TFrmVolume::btn_RemoveClick()
 {
+    finishVolumeEdit();
     const int row = currentRow();
     if (row < 0)
         return;
@@ -305,6 +322,7 @@ void TFrmVolume::btn_RemoveClick()
 
 void TFrmVolume::btn_RemoveAllClick()
 {
+    finishVolumeEdit();
     if (!askNoYes(QStringLiteral("Remove All"),
                   QStringLiteral("Do you really want to remove all quotes from the list?"),
                   IDialogs::Icon::Warning))
@@ -314,6 +332,7 @@ void TFrmVolume::btn_RemoveAllClick()
 
 void TFrmVolume::move(VS::Move how)
 {
+    finishVolumeEdit();
     const int row = currentRow();
     if (row < 0)
         return;

@@ -70,6 +70,7 @@ private:
     void UpdateScenario();
     void move(VolumeScenarios::Move how);
     int currentRow() const;
+    void finishVolumeEdit();
     void sizeColumns();
 
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -385,6 +385,18 @@ TEST_F(VolumeSetupTest, AVolumeCellStoresANumberAndShowsTheStoredVolumeOtherwise
         EXPECT_EQ(stored(id).last(), QStringLiteral("C@2=10"));
         EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("10"));
     }
+
+    // A speed button pressed while a cell is open stores its entry first.
+    grid->setCurrentCell(2, 1);
+    grid->editItem(grid->item(2, 1));
+    auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(2, 1)));
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("3"));
+    click(f, "btn_ToTop");
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(stored(id), QStringList({"C@0=3", "A@1=10", "B@2=7.5"}));
+    EXPECT_EQ(grid->currentRow(), 0);
     EXPECT_TRUE(dlg->messages().isEmpty());
 }
 

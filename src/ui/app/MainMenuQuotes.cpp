@@ -6,10 +6,11 @@
 #include "ui/quotes/makequote.h"
 #include "ui/quotes/packselect.h"
 #include "ui/quotes/selectquote.h"
+#include "ui/quotes/setupvolumes.h"
 
 QStringList TWMain::unbuiltQuoteItems()
 {
-    return {QStringLiteral("M_SetupVolumes")};
+    return {};
 }
 
 void TWMain::M_CreateQuoteClick()
@@ -56,4 +57,10 @@ void TWMain::M_CopyQuoteClick()
     });
 }
 
-void TWMain::M_SetupVolumesClick() {}
+void TWMain::M_SetupVolumesClick()
+{
+    guarded([this] {
+        TVolumeSetup f(database());
+        f.exec();
+    });
+}

@@ -22,12 +22,9 @@ signals:
     void editingDone();
 
 protected:
-    bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     void guard(const QString &text);
     QString m_last;
-    bool m_leavingByTab = false;
 };

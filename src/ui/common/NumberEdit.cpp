@@ -24,7 +24,8 @@ void NumberEdit::keyPressEvent(QKeyEvent *e)
         else if (c == sep)
             pass = !text().contains(sep);
         else if (c == QLatin1Char('-'))
-            pass = !text().contains(c) && cursorPosition() == 0 && !hasSelectedText();
+            pass = m_negativeAllowed && !text().contains(c) && cursorPosition() == 0
+                && !hasSelectedText();
         if (!pass) {
             e->accept();
             return;
@@ -41,7 +42,7 @@ void NumberEdit::guard(const QString &text)
     }
     if (text.size() == 1) {
         const QChar c = text.at(0);
-        if (c == QLatin1Char('-') || c == Numbers::decimalSeparator()) {
+        if ((c == QLatin1Char('-') && m_negativeAllowed) || c == Numbers::decimalSeparator()) {
             m_lastValid = text;
             emit guarded(false);
         } else if (c.isDigit() && c.unicode() < 128) {
@@ -53,13 +54,15 @@ void NumberEdit::guard(const QString &text)
         }
         return;
     }
-    if (Numbers::isNumber(text)) {
+    const std::optional<double> v = Numbers::parse(text);
+    if (v && (m_negativeAllowed || *v >= 0)) {
         m_lastValid = text;
         emit guarded(true);
         return;
     }
-    // The restored text was accepted before; its own guard reports on it. (A text accepted
-    // under another locale may no longer convert: then the box is emptied.)
+    // Junk, or a negative number where none is allowed. The restored text was accepted before;
+    // its own guard reports on it. (A text accepted under another locale may no longer convert:
+    // then the box is emptied.)
     if (m_lastValid.size() > 1 && !Numbers::isNumber(m_lastValid))
         m_lastValid.clear();
     setText(m_lastValid);

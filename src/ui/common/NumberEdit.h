@@ -10,6 +10,8 @@
 // the box is emptied; a longer text is accepted when it converts to a number, otherwise the
 // last accepted text comes back (pasted junk). After each change `guarded(isNumber)` tells
 // whether the text now denotes a number.
+// Without negatives (setNegativeAllowed(false)) "-" cannot be typed, a lone "-" empties the box
+// and a negative number (pasted) brings back the last accepted text.
 
 #include <QLineEdit>
 
@@ -21,6 +23,7 @@ public:
 
     QString lastValid() const { return m_lastValid; }
     void setLastValid(const QString &text) { m_lastValid = text; }
+    void setNegativeAllowed(bool allowed) { m_negativeAllowed = allowed; }
 
 signals:
     void guarded(bool isNumber);
@@ -32,4 +35,5 @@ private:
     void guard(const QString &text);
 
     QString m_lastValid;
+    bool m_negativeAllowed = true;
 };

@@ -15,21 +15,42 @@ QPixmap canvas(int w, int h)
     return pm;
 }
 
-QIcon arrow(bool pointsUp)
+// The arrow of the move buttons, drawn pointing up and turned by `degrees` (clockwise). A bar
+// across its tip means "all the way"; a second head "all of them".
+enum class ArrowKind { Single, ToEnd, Double };
+
+QIcon arrow(int degrees, ArrowKind kind = ArrowKind::Single)
 {
     QPixmap pm = canvas(32, 32);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
+    p.translate(16, 16);
+    p.rotate(degrees);
+    p.translate(-16, -16);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x2f, 0x6f, 0xb5));
-    QPolygonF tri;
-    if (pointsUp)
-        tri << QPointF(16, 4) << QPointF(28, 18) << QPointF(4, 18);
-    else
-        tri << QPointF(16, 28) << QPointF(28, 14) << QPointF(4, 14);
-    p.drawPolygon(tri);
-    p.drawRect(pointsUp ? QRectF(11, 17, 10, 11) : QRectF(11, 4, 10, 11));
+    switch (kind) {
+    case ArrowKind::Single:
+        p.drawPolygon(QPolygonF() << QPointF(16, 4) << QPointF(28, 18) << QPointF(4, 18));
+        p.drawRect(QRectF(11, 17, 10, 11));
+        break;
+    case ArrowKind::ToEnd:
+        p.drawRect(QRectF(4, 3, 24, 4));
+        p.drawPolygon(QPolygonF() << QPointF(16, 9) << QPointF(28, 21) << QPointF(4, 21));
+        p.drawRect(QRectF(11, 20, 10, 9));
+        break;
+    case ArrowKind::Double:
+        p.drawPolygon(QPolygonF() << QPointF(16, 3) << QPointF(28, 15) << QPointF(4, 15));
+        p.drawPolygon(QPolygonF() << QPointF(16, 14) << QPointF(28, 26) << QPointF(4, 26));
+        p.drawRect(QRectF(11, 25, 10, 4));
+        break;
+    }
     return QIcon(pm);
+}
+
+QIcon themed(const char *name, const QIcon &fallback)
+{
+    return QIcon::fromTheme(QLatin1String(name), fallback);
 }
 
 } // namespace
@@ -110,8 +131,14 @@ QIcon cross()
     return QIcon(pm);
 }
 
-QIcon up() { return QIcon::fromTheme(QStringLiteral("go-up"), arrow(true)); }
-QIcon down() { return QIcon::fromTheme(QStringLiteral("go-down"), arrow(false)); }
+QIcon up() { return themed("go-up", arrow(0)); }
+QIcon down() { return themed("go-down", arrow(180)); }
+QIcon top() { return themed("go-top", arrow(0, ArrowKind::ToEnd)); }
+QIcon bottom() { return themed("go-bottom", arrow(180, ArrowKind::ToEnd)); }
+QIcon next() { return themed("go-next", arrow(90)); }
+QIcon previous() { return themed("go-previous", arrow(270)); }
+QIcon allNext() { return themed("go-last", arrow(90, ArrowKind::Double)); }
+QIcon allPrevious() { return themed("go-first", arrow(270, ArrowKind::Double)); }
 
 QIcon remove()
 {

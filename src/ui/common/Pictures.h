@@ -15,6 +15,13 @@ QIcon cross();  // red cross
 // Theme icons where the desktop has them, our own arrows otherwise.
 QIcon up();
 QIcon down();
+QIcon top();    // to the first place
+QIcon bottom(); // to the last place
+// Across to the right-hand list, one or all; and back.
+QIcon next();
+QIcon allNext();
+QIcon previous();
+QIcon allPrevious();
 QIcon remove();
 
 } // namespace Pictures

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QToolButton>
 
 QPushButton *makeButton(QWidget *parent, const char *objectName, const QString &caption)
 {
@@ -18,6 +19,19 @@ QLabel *makeLabel(QWidget *parent, const char *objectName, const QString &captio
     if (buddy)
         l->setBuddy(buddy);
     return l;
+}
+
+QToolButton *makeSpeedButton(QWidget *parent, const char *objectName, const QIcon &icon,
+                             const QString &tooltip)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(objectName));
+    b->setIcon(icon);
+    b->setIconSize(QSize(32, 32));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolTip(tooltip);
+    return b;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
 #include "ui/common/Pictures.h"
+#include "ui/common/Widgets.h"
 #include "core/model/CostElementData.h"
 
 #include <QHBoxLayout>
@@ -35,14 +36,8 @@ TCostElements::TCostElements(Sql::Database db, QWidget *parent)
         "One or more selected line is used in quote models or quotes and cannot be deleted!");
 
     auto moveButton = [this](const char *name, const QIcon &icon, const QString &tip) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setIcon(icon);
-        b->setIconSize(QSize(32, 32));
+        QToolButton *b = makeSpeedButton(this, name, icon, tip);
         b->setFixedSize(32, 32);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setToolTip(tip);
         moveSlot->addWidget(b);
         return b;
     };

@@ -25,18 +25,6 @@
 
 namespace {
 
-QToolButton *speedButton(const QString &name, const QIcon &icon, const QString &hint, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setIcon(icon);
-    b->setIconSize(QSize(32, 32));
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setToolTip(hint);
-    return b;
-}
-
 void fillList(QListWidget *list, const LookupRows &rows)
 {
     list->clear();
@@ -104,9 +92,9 @@ void TQMSForm::setUpLayout()
         ModTree->setPalette(p);
     }
 
-    btn_up = speedButton(QStringLiteral("btn_up"), Pictures::up(), QStringLiteral("Move item up"), this);
-    btn_down = speedButton(QStringLiteral("btn_down"), Pictures::down(), QStringLiteral("Move item doen"), this);
-    btn_delete = speedButton(QStringLiteral("btn_delete"), Pictures::remove(), QStringLiteral("Delete item"), this);
+    btn_up = makeSpeedButton(this, "btn_up", Pictures::up(), QStringLiteral("Move item up"));
+    btn_down = makeSpeedButton(this, "btn_down", Pictures::down(), QStringLiteral("Move item doen"));
+    btn_delete = makeSpeedButton(this, "btn_delete", Pictures::remove(), QStringLiteral("Delete item"));
 
     Panel = new QWidget(this);
     Panel->setObjectName(QStringLiteral("Panel"));

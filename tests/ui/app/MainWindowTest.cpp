@@ -686,3 +686,17 @@ TEST_F(MainWindowTest, TheQuestionNamesTheFileOfTheSettingsThatIsNotThere)
         EXPECT_EQ(dlg->asked[0].buttons, QStringList({"No", "Select", "Create New"}));
     }
 }
+
+TEST_F(MainWindowTest, VolumesAndSimulationOpensTheScenarioWindow)
+{
+    Glob.DataBaseDir = makeDatabase("scenarios.db");
+    TWMain w;
+    QAction *a = w.action("M_SetupVolumes");
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->isEnabled());
+    QString title;
+    whenModalShows("btn_Close", [&](QWidget *m) { title = m->windowTitle(); });
+    a->trigger();
+    EXPECT_EQ(title, "Setup Volumes");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}

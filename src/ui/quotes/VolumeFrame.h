@@ -1,0 +1,100 @@
+#pragma once
+// The frame of one volume scenario: its name, its general volume, and the package's quotes it
+// holds in their order, each with its own volume. Every change is written at once; a write that
+// fails is reported and the frame shows what the database holds.
+
+#include "core/app/Sql.h"
+#include "core/quotes/VolumeScenarios.h"
+
+#include <QWidget>
+
+class EditingDone;
+class NumberEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTableWidget;
+class QToolButton;
+
+// What a frame asks of the window that holds it: retitle the frame's tab. The window outlives
+// its frames; a frame holds it without owning it.
+class TFrmDelegate
+{
+public:
+    virtual void UpdateTabCaption(const QString &caption, qint32 index) = 0;
+
+protected:
+    ~TFrmDelegate() = default;
+};
+
+class TFrmVolume : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFrmVolume(Sql::Database db, QWidget *parent = nullptr);
+    ~TFrmVolume() override;
+
+    // Shows scenario `volumeId`; -1 creates it with `name` and `genVolume` at position
+    // `scenarioNumber`, and throws when that fails (nothing was stored then).
+    void Init(TFrmDelegate *delegate, qint32 volumeId, const QString &name, qint32 packageId,
+              qint32 scenarioNumber, double genVolume);
+    qint32 GetVolID() const { return VolumeID; }
+    QString scenarioName() const;
+    // The tab moved to position n (its order is stored by the window): retitles tab n.
+    void UpdateScenarioNumber(qint32 n);
+
+    // The user's actions, as the controls run them.
+    void btn_AddClick();
+    void btn_AddAllClick();
+    void btn_RemoveClick();
+    void btn_RemoveAllClick();
+    void btn_ToTopClick() { move(VolumeScenarios::Move::ToTop); }
+    void btn_UpClick() { move(VolumeScenarios::Move::Up); }
+    void btn_DownClick() { move(VolumeScenarios::Move::Down); }
+    void btn_ToBottomClick() { move(VolumeScenarios::Move::ToBottom); }
+    void ed_GenVolumeEditingDone();
+    void ed_VolumeNameEditingDone();
+    // Editing of the volume cell of list row `row` (0-based) ended with `text`.
+    void QuoteVolumesEditingDone(int row, const QString &text);
+
+    // The number the general volume box stands for.
+    double generalVolume() const;
+
+private:
+    void setUpLayout();
+    // Reads both lists, shows them and sets the buttons (the current row stays where it can).
+    void reload(int currentRow = -1);
+    void FillUpList();
+    void FillUpVolumeList();
+    void CheckButtons();
+    void UpdateScenario();
+    void move(VolumeScenarios::Move how);
+    int currentRow() const;
+    void finishVolumeEdit();
+    void sizeColumns();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    Sql::Database m_db;
+    TFrmDelegate *Delegate = nullptr;
+    qint32 PackageID = -1;
+    qint32 ScenarioNumber = 0;
+    qint32 VolumeID = -1;
+    QVector<VolumeScenarios::TQuotesData> NotInScenario;
+    QVector<VolumeScenarios::TQuotesData> InScenarioQuotes;
+
+    QLineEdit *ed_VolumeName;
+    NumberEdit *ed_GenVolume;
+    EditingDone *m_nameDone;
+    EditingDone *m_volumeDone;
+    QListWidget *QuoteList;
+    QTableWidget *QuoteVolumes;
+    QToolButton *btn_AddAll;
+    QToolButton *btn_Add;
+    QToolButton *btn_Remove;
+    QToolButton *btn_RemoveAll;
+    QToolButton *btn_ToTop;
+    QToolButton *btn_Up;
+    QToolButton *btn_Down;
+    QToolButton *btn_ToBottom;
+};

@@ -1,0 +1,337 @@
+#include "ui/quotes/setupvolumes.h"
+
+#include "core/quotes/PackageData.h"
+#include "core/quotes/VolumeScenarios.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/common/Help.h"
+#include "ui/common/LookupCombo.h"
+#include "ui/common/Widgets.h"
+#include "ui/quotes/viewpnl.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace VS = VolumeScenarios;
+
+namespace {
+
+const QString TabMimeType = QStringLiteral("application/x-quorvane-scenario-tab");
+
+// A tab caption shows "&" as itself, not as a shortcut mark.
+QString tabCaption(const QString &name)
+{
+    QString caption = name;
+    return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+TVolumeSetup::TVolumeSetup(Sql::Database db, QWidget *parent)
+    : QDialog(parent)
+    , m_db(std::move(db))
+{
+    setUpLayout();
+
+    startDrag = [this] {
+        auto *mime = new QMimeData;
+        mime->setData(TabMimeType, {});
+        auto *drag = new QDrag(VolTabs);
+        drag->setMimeData(mime);
+        QTabBar *bar = VolTabs->tabBar();
+        drag->setPixmap(bar->grab(bar->tabRect(VolTabs->currentIndex())));
+        drag->exec(Qt::MoveAction);
+    };
+    openPnL = [this](qint32 volumeId, const QString &name) {
+        TViewPnLForm f(m_db);
+        f.Init(volumeId, name);
+        f.exec();
+    };
+
+    connect(PackageSel, &LookupCombo::closeUp, this, [this] { guarded([&] { PackageSelCloseUp(); }); });
+    connect(btn_AddVolume, &QPushButton::clicked, this, [this] { guarded([&] { btn_AddVolumeClick(); }); });
+    connect(btn_DeleteVolume, &QPushButton::clicked, this, [this] { guarded([&] { btn_DeleteVolumeClick(); }); });
+    connect(btn_ViewVolumePnL, &QPushButton::clicked, this, [this] { guarded([&] { btn_ViewVolumePnLClick(); }); });
+    connect(btn_Close, &QPushButton::clicked, this, [this] { btn_CloseClick(); });
+    VolTabs->tabBar()->installEventFilter(this);
+    VolTabs->installEventFilter(this);
+
+    // FormCreate
+    PackageSel->setRows(Packages::choices(*m_db));
+    CheckButtons();
+}
+
+TVolumeSetup::~TVolumeSetup()
+{
+    VolTabs->tabBar()->removeEventFilter(this);
+    VolTabs->removeEventFilter(this);
+}
+
+void TVolumeSetup::setUpLayout()
+{
+    setObjectName(QStringLiteral("VolumeSetup"));
+    setWindowTitle(QStringLiteral("Setup Volumes"));
+    setFixedSize(800, 700);
+    Help::setKeyword(this, QStringLiteral("html/VolumesAndPnLs.html"));
+
+    PackageSel = new LookupCombo(this);
+    PackageSel->setObjectName(QStringLiteral("PackageSel"));
+    btn_AddVolume = makeButton(this, "btn_AddVolume", QStringLiteral("Add Volume"));
+    btn_DeleteVolume = makeButton(this, "btn_DeleteVolume", QStringLiteral("Delete Volume"));
+    VolTabs = new QTabWidget(this);
+    VolTabs->setObjectName(QStringLiteral("VolTabs"));
+    VolTabs->setAcceptDrops(true);
+    btn_Close = makeButton(this, "btn_Close", QStringLiteral("Close"));
+    btn_ViewVolumePnL = makeButton(this, "btn_ViewVolumePnL", QStringLiteral("Show P&&L Sim For Volume"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(makeLabel(this, "lbl_package", QStringLiteral("Volumes for package:"), PackageSel));
+    top->addWidget(PackageSel, 1);
+    top->addSpacing(12);
+    top->addWidget(btn_AddVolume);
+    top->addWidget(btn_DeleteVolume);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(btn_ViewVolumePnL);
+    bottom->addStretch(1);
+    bottom->addWidget(btn_Close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(VolTabs, 1);
+    layout->addLayout(bottom);
+
+    setTabOrder(PackageSel, btn_AddVolume);
+    setTabOrder(btn_AddVolume, btn_DeleteVolume);
+    setTabOrder(btn_DeleteVolume, VolTabs);
+    setTabOrder(VolTabs, btn_Close);
+    setTabOrder(btn_Close, btn_ViewVolumePnL);
+}
+
+void TVolumeSetup::UpdateTabCaption(const QString &caption, qint32 index)
+{
+    if (index >= 0 && index < VolTabs->count())
+        VolTabs->setTabText(index, tabCaption(caption));
+}
+
+TFrmVolume *TVolumeSetup::GetTabFrame(int index) const
+{
+    return qobject_cast<TFrmVolume *>(VolTabs->widget(index));
+}
+
+void TVolumeSetup::CheckButtons()
+{
+    btn_AddVolume->setEnabled(PackageID != -1);
+    btn_DeleteVolume->setEnabled(PackageID != -1);
+    btn_ViewVolumePnL->setEnabled(VolTabs->count() > 0);
+}
+
+void TVolumeSetup::PackageSelCloseUp()
+{
+    PackageID = qint32(PackageSel->key());
+    CheckButtons();
+    SetupTabs();
+}
+
+void TVolumeSetup::SetupTabs()
+{
+    while (VolTabs->count() > 0) {
+        QWidget *page = VolTabs->widget(0);
+        VolTabs->removeTab(0);
+        delete page;
+    }
+    if (PackageID != -1) {
+        for (const VS::Scenario &s : VS::scenariosOfPackage(*m_db, PackageID)) {
+            TFrmVolume *frame = CreateTab(s.VolumeName);
+            frame->Init(this, s.VolumeID, s.VolumeName, PackageID, VolTabs->indexOf(frame), s.VolumeGenVolume);
+        }
+    }
+    VolTabs->setCurrentIndex(0);
+    CheckButtons();
+}
+
+TFrmVolume *TVolumeSetup::CreateTab(const QString &caption)
+{
+    auto *frame = new TFrmVolume(m_db);
+    VolTabs->addTab(frame, tabCaption(caption));
+    return frame;
+}
+
+void TVolumeSetup::btn_AddVolumeClick()
+{
+    if (PackageID == -1)
+        return;
+    const int index = VolTabs->count();
+    const QString caption = QStringLiteral("New Volume") + QString::number(index);
+    TFrmVolume *frame = CreateTab(caption);
+    try {
+        frame->Init(this, -1, caption, PackageID, index, 0);
+    } catch (...) {
+        // Nothing was stored: no tab either, so the tabs stay the stored scenarios.
+        VolTabs->removeTab(VolTabs->indexOf(frame));
+        delete frame;
+        CheckButtons();
+        throw;
+    }
+    VolTabs->setCurrentIndex(index);
+    CheckButtons();
+}
+
+void TVolumeSetup::btn_DeleteVolumeClick()
+{
+    TFrmVolume *frame = GetTabFrame(VolTabs->currentIndex());
+    // No tab, nothing to delete: not even the question.
+    if (!frame)
+        return;
+    const QStringList buttons{QStringLiteral("Cancel"), QStringLiteral("No"), QStringLiteral("Yes")};
+    const int answer = dialogs().question(
+        QStringLiteral("Delete Scenario"),
+        QStringLiteral("Do you really want to delete the scenario? You will loose all scenario data with it!"),
+        IDialogs::Icon::Warning, buttons, 0, 0);
+    if (answer != 2)
+        return;
+    VS::deleteScenario(*m_db, frame->GetVolID());
+    VolTabs->removeTab(VolTabs->indexOf(frame));
+    delete frame;
+    CheckButtons();
+    RefreshScenarios();
+}
+
+void TVolumeSetup::RefreshScenarios()
+{
+    QVector<qint32> ids;
+    for (int i = 0; i < VolTabs->count(); ++i)
+        ids << GetTabFrame(i)->GetVolID();
+    try {
+        VS::renumberScenarios(*m_db, ids);
+    } catch (...) {
+        // Show the scenarios in their stored order again.
+        try {
+            SetupTabs();
+        } catch (...) {
+        }
+        throw;
+    }
+    for (int i = 0; i < VolTabs->count(); ++i)
+        GetTabFrame(i)->UpdateScenarioNumber(i);
+}
+
+void TVolumeSetup::btn_ViewVolumePnLClick()
+{
+    TFrmVolume *frame = GetTabFrame(VolTabs->currentIndex());
+    if (!frame)
+        return;
+    openPnL(frame->GetVolID(), frame->scenarioName());
+}
+
+void TVolumeSetup::btn_CloseClick() { accept(); }
+
+int TVolumeSetup::tabAt(const QPoint &pos) const
+{
+    QTabBar *bar = VolTabs->tabBar();
+    return bar->tabAt(bar->mapFrom(VolTabs, pos));
+}
+
+void TVolumeSetup::VolTabsMouseDown(Qt::MouseButton button, const QPoint &pos)
+{
+    if (button != Qt::LeftButton || tabAt(pos) < 0)
+        return;
+    DragStart = pos;
+    DragPending = true;
+    m_dragArmed = false;
+}
+
+void TVolumeSetup::VolTabsMouseMove(Qt::MouseButtons buttons, const QPoint &pos)
+{
+    if (!(buttons & Qt::LeftButton))
+        return;
+    if (DragPending && (qAbs(pos.x() - DragStart.x()) > 8 || qAbs(pos.y() - DragStart.y()) > 8)) {
+        DragPending = false;
+        m_dragArmed = true;
+        m_dragArmedAt = pos;
+        return;
+    }
+    if (m_dragArmed && (pos - m_dragArmedAt).manhattanLength() >= QApplication::startDragDistance()) {
+        m_dragArmed = false;
+        startDrag();
+    }
+}
+
+void TVolumeSetup::VolTabsMouseUp()
+{
+    DragPending = false;
+    m_dragArmed = false;
+}
+
+bool TVolumeSetup::VolTabsDragOver(const QObject *source) const { return source == VolTabs; }
+
+void TVolumeSetup::VolTabsDragDrop(const QObject *source, const QPoint &pos)
+{
+    if (source != VolTabs || VolTabs->count() == 0)
+        return;
+    int target = tabAt(pos);
+    if (target < 0)
+        target = VolTabs->count() - 1;
+    const int from = VolTabs->currentIndex();
+    if (from >= 0 && from != target)
+        VolTabs->tabBar()->moveTab(from, target);
+    RefreshScenarios();
+}
+
+bool TVolumeSetup::eventFilter(QObject *watched, QEvent *event)
+{
+    QTabBar *bar = VolTabs->tabBar();
+    if (watched == bar) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto *m = static_cast<QMouseEvent *>(event);
+            VolTabsMouseDown(m->button(), bar->mapTo(VolTabs, m->position().toPoint()));
+            break;
+        }
+        case QEvent::MouseMove: {
+            const auto *m = static_cast<QMouseEvent *>(event);
+            guarded([&] { VolTabsMouseMove(m->buttons(), bar->mapTo(VolTabs, m->position().toPoint())); });
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            VolTabsMouseUp();
+            break;
+        default:
+            break;
+        }
+    } else if (watched == VolTabs) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *d = static_cast<QDropEvent *>(event);
+            if (VolTabsDragOver(d->source()))
+                d->acceptProposedAction();
+            else
+                d->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *d = static_cast<QDropEvent *>(event);
+            if (!VolTabsDragOver(d->source())) {
+                d->ignore();
+                return true;
+            }
+            d->acceptProposedAction();
+            const QPoint pos = d->position().toPoint();
+            guarded([&] { VolTabsDragDrop(d->source(), pos); });
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

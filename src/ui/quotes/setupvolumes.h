@@ -1,0 +1,77 @@
+#pragma once
+// The volume scenarios "Setup Volumes": one tab per scenario of the chosen package, each with
+// its scenario frame; scenarios are added, deleted, reordered by dragging their tabs, and their
+// P&L simulation is opened from here. The tabs always mirror the stored scenarios: positions
+// 0, 1, ... in tab order.
+
+#include "core/app/Sql.h"
+#include "ui/quotes/VolumeFrame.h"
+
+#include <QDialog>
+#include <QPoint>
+#include <functional>
+
+class LookupCombo;
+class QPushButton;
+class QTabWidget;
+
+class TVolumeSetup : public QDialog, public TFrmDelegate
+{
+    Q_OBJECT
+public:
+    explicit TVolumeSetup(Sql::Database db, QWidget *parent = nullptr);
+    ~TVolumeSetup() override;
+
+    void UpdateTabCaption(const QString &caption, qint32 index) override;
+
+    void PackageSelCloseUp();
+    void btn_AddVolumeClick();
+    void btn_DeleteVolumeClick();
+    void btn_ViewVolumePnLClick();
+    void btn_CloseClick();
+
+    // Reordering by dragging a tab; points in the page control's coordinates. A drag begins
+    // after a press on a tab and a move of more than 8 pixels in X or Y, then once the pointer
+    // passes the desktop's drag distance.
+    void VolTabsMouseDown(Qt::MouseButton button, const QPoint &pos);
+    void VolTabsMouseMove(Qt::MouseButtons buttons, const QPoint &pos);
+    void VolTabsMouseUp();
+    bool VolTabsDragOver(const QObject *source) const;
+    // Moves the active tab to the tab under `pos`, or to the last place when `pos` is on no tab.
+    void VolTabsDragDrop(const QObject *source, const QPoint &pos);
+
+    TFrmVolume *GetTabFrame(int index) const;
+    QTabWidget *tabs() const { return VolTabs; }
+    bool dragPending() const { return DragPending; }
+
+    // Runs the drag; tests replace it.
+    std::function<void()> startDrag;
+    // Opens the P&L simulation of a scenario; tests replace it.
+    std::function<void(qint32 volumeId, const QString &name)> openPnL;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setUpLayout();
+    void CheckButtons();
+    void SetupTabs();
+    TFrmVolume *CreateTab(const QString &caption);
+    void RefreshScenarios();
+    int tabAt(const QPoint &pos) const;
+
+    Sql::Database m_db;
+    qint32 PackageID = -1;
+    bool DragPending = false;
+    QPoint DragStart;
+    // Handed to the desktop's drag: starts once the pointer is far enough from here.
+    bool m_dragArmed = false;
+    QPoint m_dragArmedAt;
+
+    LookupCombo *PackageSel;
+    QPushButton *btn_AddVolume;
+    QPushButton *btn_DeleteVolume;
+    QTabWidget *VolTabs;
+    QPushButton *btn_Close;
+    QPushButton *btn_ViewVolumePnL;
+};

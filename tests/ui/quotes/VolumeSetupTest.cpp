@@ -1,0 +1,548 @@
+#include "core/app/Sql.h"
+#include "core/common/Numbers.h"
+#include "core/quotes/VolumeScenarios.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/common/LookupCombo.h"
+#include "ui/common/NumberEdit.h"
+#include "ui/quotes/VolumeFrame.h"
+#include "ui/quotes/setupvolumes.h"
+#include "support/ScenarioFixture.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace VS = VolumeScenarios;
+
+namespace {
+
+// Package "Family" with quotes A, B, C; tests add the scenarios they need before opening the
+// window on the package.
+class VolumeSetupTest : public ScenarioFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScenarioFixture::SetUp();
+        quotes = addQuotes(package, {"A", "B", "C"});
+    }
+
+    std::unique_ptr<TVolumeSetup> open(qint32 pack)
+    {
+        auto w = std::make_unique<TVolumeSetup>(db());
+        w->show();
+        choosePackage(*w, pack);
+        return w;
+    }
+    void choosePackage(TVolumeSetup &w, qint32 pack)
+    {
+        auto *combo = w.findChild<LookupCombo *>(QStringLiteral("PackageSel"));
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->keyAt(i) == pack)
+                return combo->choose(i);
+        ADD_FAILURE() << "package not offered";
+    }
+
+    template<class T = QWidget>
+    static T *child(QWidget *w, const char *name)
+    {
+        T *c = w->findChild<T *>(QLatin1String(name));
+        EXPECT_TRUE(c) << name;
+        return c;
+    }
+    static bool enabled(QWidget *w, const char *name) { return child(w, name)->isEnabled(); }
+    static void click(QWidget *w, const char *name) { child<QAbstractButton>(w, name)->click(); }
+
+    static QStringList captions(TVolumeSetup &w)
+    {
+        QStringList out;
+        for (int i = 0; i < w.tabs()->count(); ++i)
+            out << w.tabs()->tabText(i);
+        return out;
+    }
+    // The frame's two lists: the left one's names, the right one's "name=volume" rows.
+    static QStringList left(TFrmVolume *f)
+    {
+        QStringList out;
+        auto *list = child<QListWidget>(f, "QuoteList");
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+    static QStringList right(TFrmVolume *f)
+    {
+        QStringList out;
+        auto *grid = child<QTableWidget>(f, "QuoteVolumes");
+        for (int i = 0; i < grid->rowCount(); ++i)
+            out << grid->item(i, 0)->text() + QLatin1Char('=') + grid->item(i, 1)->text();
+        return out;
+    }
+    // Enabled speed buttons: add all, add, remove, remove all, top, up, down, bottom.
+    static QString buttons(TFrmVolume *f)
+    {
+        QString out;
+        for (const char *n : {"btn_AddAll", "btn_Add", "btn_Remove", "btn_RemoveAll", "btn_ToTop", "btn_Up",
+                              "btn_Down", "btn_ToBottom"})
+            out += enabled(f, n) ? QLatin1Char('1') : QLatin1Char('0');
+        return out;
+    }
+    static void selectLeft(TFrmVolume *f, int row)
+    {
+        child<QListWidget>(f, "QuoteList")->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    }
+    static void selectRight(TFrmVolume *f, int row) { child<QTableWidget>(f, "QuoteVolumes")->setCurrentCell(row, 0); }
+    static QString sep() { return QString(Numbers::decimalSeparator()); }
+
+    void refuse(const char *event, const char *table)
+    {
+        db()->exec(QStringLiteral("CREATE TRIGGER refuse_%1_%2 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                       .arg(QLatin1String(event), QLatin1String(table)));
+    }
+
+    ScriptedDialogsScope dlg;
+    QVector<qint32> quotes;
+};
+
+} // namespace
+
+TEST_F(VolumeSetupTest, OpeningShowsNoPackageAndAPackageShowsItsScenariosInOrder)
+{
+    addScenario(package, QStringLiteral("Second"), 1, 250);
+    addScenario(package, QStringLiteral("First & best"), 0, 1000.5);
+    addScenario(addPackage(QStringLiteral("Other")), QStringLiteral("Elsewhere"), 0);
+
+    TVolumeSetup w(db());
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Setup Volumes"));
+    EXPECT_EQ(w.size(), QSize(800, 700));
+    EXPECT_EQ(w.tabs()->count(), 0);
+    for (const char *b : {"btn_AddVolume", "btn_DeleteVolume", "btn_ViewVolumePnL"})
+        EXPECT_FALSE(enabled(&w, b)) << b;
+    EXPECT_EQ(child<QPushButton>(&w, "btn_ViewVolumePnL")->text(), QStringLiteral("Show P&&L Sim For Volume"));
+
+    choosePackage(w, package);
+    EXPECT_EQ(captions(w), QStringList({"First && best", "Second"}));
+    EXPECT_EQ(w.tabs()->currentIndex(), 0);
+    for (const char *b : {"btn_AddVolume", "btn_DeleteVolume", "btn_ViewVolumePnL"})
+        EXPECT_TRUE(enabled(&w, b)) << b;
+    TFrmVolume *f = w.GetTabFrame(0);
+    EXPECT_EQ(child<QLineEdit>(f, "ed_VolumeName")->text(), QStringLiteral("First & best"));
+    EXPECT_EQ(child<QLineEdit>(f, "ed_GenVolume")->text(), QStringLiteral("1000") + sep() + QStringLiteral("5"));
+    EXPECT_EQ(left(f), QStringList({"A : d", "B : d", "C : d"}));
+    EXPECT_TRUE(right(f).isEmpty());
+    EXPECT_EQ(buttons(f), QStringLiteral("10000000"));
+    for (const char *b : {"btn_AddAll", "btn_Add", "btn_Remove", "btn_RemoveAll", "btn_ToTop", "btn_Up", "btn_Down",
+                          "btn_ToBottom"}) {
+        EXPECT_FALSE(child<QToolButton>(f, b)->icon().isNull()) << b;
+        EXPECT_FALSE(child<QToolButton>(f, b)->toolTip().isEmpty()) << b;
+    }
+
+    // Closing the list on the same package again rebuilds every tab and shows the first.
+    w.tabs()->setCurrentIndex(1);
+    db()->exec(QStringLiteral("UPDATE Volumes SET VolumeName='Renamed elsewhere' WHERE VolumeOrder=1"));
+    choosePackage(w, package);
+    EXPECT_EQ(captions(w), QStringList({"First && best", "Renamed elsewhere"}));
+    EXPECT_EQ(w.tabs()->currentIndex(), 0);
+}
+
+TEST_F(VolumeSetupTest, AddingAndDeletingScenariosKeepsTheirOrdersInTabOrder)
+{
+    auto w = open(package);
+    EXPECT_EQ(w->tabs()->count(), 0);
+    EXPECT_FALSE(enabled(w.get(), "btn_ViewVolumePnL"));
+
+    // No tab: nothing to delete, and no question.
+    click(w.get(), "btn_DeleteVolume");
+    EXPECT_TRUE(dlg->asked.isEmpty());
+
+    click(w.get(), "btn_AddVolume");
+    EXPECT_EQ(captions(*w), QStringList({"New Volume0"}));
+    EXPECT_EQ(db()->rows(QStringLiteral("SELECT VolumeName, VolumePackage, VolumeGenVolume, VolumeOrder FROM Volumes")),
+              (QVector<QVariantList>{{QStringLiteral("New Volume0"), package, 0.0, 0}}));
+    EXPECT_TRUE(enabled(w.get(), "btn_ViewVolumePnL"));
+    EXPECT_EQ(child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName")->text(), QStringLiteral("New Volume0"));
+    click(w.get(), "btn_AddVolume");
+    click(w.get(), "btn_AddVolume");
+    EXPECT_EQ(w->tabs()->currentIndex(), 2);
+    EXPECT_EQ(scenarios(package), QStringList({"New Volume0@0", "New Volume1@1", "New Volume2@2"}));
+    // The name column takes seven tenths of the list, also in a frame made after the window.
+    QCoreApplication::processEvents();
+    auto *grid = child<QTableWidget>(w->GetTabFrame(2), "QuoteVolumes");
+    EXPECT_GT(grid->viewport()->width(), 300);
+    EXPECT_EQ(grid->columnWidth(0), grid->viewport()->width() / 10 * 7);
+
+    // The middle one goes with its quotes; the others close the gap.
+    const qint32 middle = w->GetTabFrame(1)->GetVolID();
+    VS::addQuotes(*db(), middle, quotes, 5);
+    VS::addQuotes(*db(), w->GetTabFrame(2)->GetVolID(), quotes, 7);
+    w->tabs()->setCurrentIndex(1);
+    for (const char *answer : {"No", "Cancel", "<close>"}) {
+        dlg->answers.push_back(QLatin1String(answer));
+        click(w.get(), "btn_DeleteVolume");
+        EXPECT_EQ(w->tabs()->count(), 3) << answer;
+    }
+    const ScriptedDialogs::Asked &q = dlg->asked.last();
+    EXPECT_EQ(q.caption, QStringLiteral("Delete Scenario"));
+    EXPECT_EQ(q.text, QStringLiteral("Do you really want to delete the scenario? You will loose all scenario data with it!"));
+    EXPECT_EQ(q.buttons, QStringList({"Cancel", "No", "Yes"}));
+    EXPECT_EQ(q.defaultButton, 0);
+    EXPECT_EQ(q.icon, IDialogs::Icon::Warning);
+    EXPECT_EQ(count("VolumeQuotes"), 6);
+
+    dlg->answers.push_back(QStringLiteral("Yes"));
+    click(w.get(), "btn_DeleteVolume");
+    EXPECT_EQ(captions(*w), QStringList({"New Volume0", "New Volume2"}));
+    EXPECT_EQ(scenarios(package), QStringList({"New Volume0@0", "New Volume2@1"}));
+    EXPECT_TRUE(stored(middle).isEmpty());
+    EXPECT_EQ(count("VolumeQuotes"), 3);
+    EXPECT_EQ(count("QuoteSetup"), 3);
+
+    // New captions count the tabs, so they may repeat.
+    click(w.get(), "btn_AddVolume");
+    EXPECT_EQ(captions(*w), QStringList({"New Volume0", "New Volume2", "New Volume2"}));
+    EXPECT_EQ(scenarios(package), QStringList({"New Volume0@0", "New Volume2@1", "New Volume2@2"}));
+
+    for (int i = 0; i < 3; ++i) {
+        dlg->answers.push_back(QStringLiteral("Yes"));
+        click(w.get(), "btn_DeleteVolume");
+    }
+    EXPECT_EQ(w->tabs()->count(), 0);
+    EXPECT_FALSE(enabled(w.get(), "btn_ViewVolumePnL"));
+    EXPECT_TRUE(enabled(w.get(), "btn_DeleteVolume"));
+    EXPECT_EQ(count("Volumes"), 0);
+    EXPECT_EQ(count("VolumeQuotes"), 0);
+    EXPECT_TRUE(dlg->messages().isEmpty());
+}
+
+TEST_F(VolumeSetupTest, RenamingRetitlesTheTabAtOnce)
+{
+    const qint32 id = addScenario(package, QStringLiteral("Base"), 0, 10);
+    addScenario(package, QStringLiteral("High"), 1);
+    auto w = open(package);
+    w->tabs()->setCurrentIndex(1);
+    auto *name = child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName");
+    for (const QString &typed : {QStringLiteral("Low & slow"), QString()}) {
+        name->setText(typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_EQ(w->tabs()->tabBar()->tabText(0), QString(typed).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        EXPECT_EQ(db()->scalar(QStringLiteral("SELECT VolumeName FROM Volumes WHERE VolumeID=:v"), {{"v", id}}), typed);
+    }
+    EXPECT_EQ(captions(*w).last(), QStringLiteral("High"));
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT VolumeGenVolume FROM Volumes WHERE VolumeID=:v"), {{"v", id}}), 10.0);
+}
+
+TEST_F(VolumeSetupTest, TheGeneralVolumeIsNeverNegativeAndEmptyStoresZero)
+{
+    const qint32 id = addScenario(package, QStringLiteral("Base"), 0, 0);
+    auto w = open(package);
+    auto *box = child<NumberEdit>(w->GetTabFrame(0), "ed_GenVolume");
+    auto storedVolume = [&] {
+        return db()->scalar(QStringLiteral("SELECT VolumeGenVolume FROM Volumes WHERE VolumeID=:v"), {{"v", id}}).toDouble();
+    };
+
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("-"));
+    EXPECT_EQ(box->text(), QString());
+    QTest::keyClicks(box, QStringLiteral("12") + sep() + QStringLiteral("5") + sep() + QStringLiteral("x-"));
+    EXPECT_EQ(box->text(), QStringLiteral("12") + sep() + QStringLiteral("5"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(storedVolume(), 12.5);
+
+    // Pasted texts: a negative number or junk puts back the last accepted text; a lone "-" empties.
+    for (const char *pasted : {"-5", "abc", "1e"}) {
+        box->selectAll();
+        box->insert(QLatin1String(pasted));
+        EXPECT_EQ(box->text(), QStringLiteral("12") + sep() + QStringLiteral("5")) << pasted;
+    }
+    box->selectAll();
+    box->insert(QStringLiteral("-"));
+    EXPECT_EQ(box->text(), QString());
+
+    // Left empty or as a lone separator, it stores 0 and shows "0".
+    for (const QString &left : {QString(), sep()}) {
+        box->setText(left);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(box->text(), QStringLiteral("0"));
+        EXPECT_EQ(storedVolume(), 0.0);
+        box->setText(QStringLiteral("3"));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(storedVolume(), 3.0);
+    }
+
+    // A box not yet left that holds nothing to convert adds its quotes with volume 0.
+    box->setText(sep());
+    click(w->GetTabFrame(0), "btn_AddAll");
+    EXPECT_EQ(stored(id), QStringList({"A@0=0", "B@1=0", "C@2=0"}));
+}
+
+TEST_F(VolumeSetupTest, QuotesAreAddedRemovedAndMovedAtOnce)
+{
+    const qint32 id = addScenario(package, QStringLiteral("Base"), 0, 1000);
+    const qint32 other = addScenario(package, QStringLiteral("Other"), 1);
+    VS::addQuotes(*db(), other, {quotes[1]}, 3);
+    auto w = open(package);
+    TFrmVolume *f = w->GetTabFrame(0);
+    // A quote of the other scenario is still offered here.
+    EXPECT_EQ(left(f), QStringList({"A : d", "B : d", "C : d"}));
+
+    selectLeft(f, 1);
+    EXPECT_EQ(buttons(f), QStringLiteral("11000000"));
+    click(f, "btn_Add");
+    EXPECT_EQ(left(f), QStringList({"A : d", "C : d"}));
+    EXPECT_EQ(right(f), QStringList({"B : d=1000"}));
+    EXPECT_EQ(buttons(f), QStringLiteral("10110000"));
+
+    child<QLineEdit>(f, "ed_GenVolume")->setText(QStringLiteral("20"));
+    click(f, "btn_AddAll");
+    EXPECT_TRUE(left(f).isEmpty());
+    EXPECT_EQ(stored(id), QStringList({"B@0=1000", "A@1=20", "C@2=20"}));
+    EXPECT_EQ(buttons(f), QStringLiteral("00110011"));
+
+    // Moves keep the moved quote current.
+    selectRight(f, 2);
+    EXPECT_EQ(buttons(f), QStringLiteral("00111100"));
+    click(f, "btn_ToTop");
+    EXPECT_EQ(stored(id), QStringList({"C@0=20", "B@1=1000", "A@2=20"}));
+    EXPECT_EQ(buttons(f), QStringLiteral("00110011"));
+    click(f, "btn_Up"); // disabled on the first row
+    click(f, "btn_Down");
+    EXPECT_EQ(stored(id), QStringList({"B@0=1000", "C@1=20", "A@2=20"}));
+    EXPECT_EQ(child<QTableWidget>(f, "QuoteVolumes")->currentRow(), 1);
+    click(f, "btn_ToBottom");
+    click(f, "btn_Down"); // disabled on the last row
+    EXPECT_EQ(stored(id), QStringList({"B@0=1000", "A@1=20", "C@2=20"}));
+    click(f, "btn_Up");
+    EXPECT_EQ(stored(id), QStringList({"B@0=1000", "C@1=20", "A@2=20"}));
+    EXPECT_EQ(right(f), QStringList({"B : d=1000", "C : d=20", "A : d=20"}));
+
+    // Removing asks; only "Yes" removes, and the gap closes.
+    selectRight(f, 0);
+    for (const char *answer : {"No", "<close>"}) {
+        dlg->answers.push_back(QLatin1String(answer));
+        click(f, "btn_Remove");
+    }
+    EXPECT_EQ(stored(id).size(), 3);
+    dlg->answers.push_back(QStringLiteral("Yes"));
+    click(f, "btn_Remove");
+    EXPECT_EQ(stored(id), QStringList({"C@0=20", "A@1=20"}));
+    EXPECT_EQ(left(f), QStringList({"B : d"}));
+    EXPECT_EQ(dlg->asked.last().caption, QStringLiteral("Remove Quote"));
+    EXPECT_EQ(dlg->asked.last().text, QStringLiteral("Do you really want to remove the selected quote from the list?"));
+    EXPECT_EQ(dlg->asked.last().buttons, QStringList({"No", "Yes"}));
+
+    dlg->answers.push_back(QStringLiteral("No"));
+    click(f, "btn_RemoveAll");
+    EXPECT_EQ(stored(id).size(), 2);
+    dlg->answers.push_back(QStringLiteral("Yes"));
+    click(f, "btn_RemoveAll");
+    EXPECT_EQ(dlg->asked.last().caption, QStringLiteral("Remove All"));
+    EXPECT_EQ(dlg->asked.last().text, QStringLiteral("Do you really want to remove all quotes from the list?"));
+    EXPECT_TRUE(stored(id).isEmpty());
+    EXPECT_EQ(stored(other), QStringList({"B@0=3"}));
+    EXPECT_TRUE(right(f).isEmpty());
+    EXPECT_EQ(buttons(f), QStringLiteral("10000000"));
+    EXPECT_TRUE(dlg->messages().isEmpty());
+}
+
+TEST_F(VolumeSetupTest, AVolumeCellStoresANumberAndShowsTheStoredVolumeOtherwise)
+{
+    const qint32 id = addScenario(package, QStringLiteral("Base"), 0);
+    VS::addQuotes(*db(), id, quotes, 10);
+    auto w = open(package);
+    TFrmVolume *f = w->GetTabFrame(0);
+    auto *grid = child<QTableWidget>(f, "QuoteVolumes");
+    EXPECT_FALSE(grid->item(0, 0)->flags() & Qt::ItemIsEditable);
+    QApplication::setActiveWindow(w.get());
+
+    auto edit = [&](int row, const QString &keys) {
+        grid->setCurrentCell(row, 1);
+        grid->editItem(grid->item(row, 1));
+        auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(row, 1)));
+        if (!editor) {
+            ADD_FAILURE() << "no cell editor";
+            return;
+        }
+        editor->clear();
+        QTest::keyClicks(editor, keys);
+
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The view ends the editing on a later turn of the event loop, the frame one turn after.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    edit(1, QStringLiteral("-7") + sep() + QStringLiteral("5x"));
+    EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=7.5", "C@2=10"}));
+    EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("7") + sep() + QStringLiteral("5"));
+    for (const QString &junk : {QString(), sep()}) {
+        edit(2, junk);
+        EXPECT_EQ(stored(id).last(), QStringLiteral("C@2=10"));
+        EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("10"));
+    }
+
+    // A speed button pressed while a cell is open stores its entry first.
+    grid->setCurrentCell(2, 1);
+    grid->editItem(grid->item(2, 1));
+    auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(2, 1)));
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("3"));
+    click(f, "btn_ToTop");
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(stored(id), QStringList({"C@0=3", "A@1=10", "B@2=7.5"}));
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_TRUE(dlg->messages().isEmpty());
+}
+
+TEST_F(VolumeSetupTest, AFailedWriteIsReportedAndTheFrameShowsWhatIsStored)
+{
+    const qint32 id = addScenario(package, QStringLiteral("Base"), 0);
+    VS::addQuotes(*db(), id, {quotes[0], quotes[1]}, 10);
+    auto w = open(package);
+    TFrmVolume *f = w->GetTabFrame(0);
+
+    refuse("INSERT", "VolumeQuotes");
+    click(f, "btn_AddAll");
+    refuse("UPDATE", "VolumeQuotes");
+    selectRight(f, 1);
+    click(f, "btn_ToTop");
+    guarded([&] { f->QuoteVolumesEditingDone(0, QStringLiteral("99")); });
+    refuse("DELETE", "VolumeQuotes");
+    dlg->answers.push_back(QStringLiteral("Yes"));
+    click(f, "btn_Remove");
+    EXPECT_EQ(dlg->messages(), QStringList(4, QStringLiteral("Error: disk full")));
+    EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=10"}));
+    EXPECT_EQ(left(f), QStringList({"C : d"}));
+    EXPECT_EQ(right(f), QStringList({"A : d=10", "B : d=10"}));
+
+    // The name stays as typed for another try.
+    refuse("UPDATE", "Volumes");
+    auto *name = child<QLineEdit>(f, "ed_VolumeName");
+    name->setText(QStringLiteral("Typed"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(dlg->messages().size(), 5);
+    EXPECT_EQ(name->text(), QStringLiteral("Typed"));
+    EXPECT_EQ(scenarios(package), QStringList({"Base@0"}));
+
+    // A scenario that cannot be stored gets no tab; one that cannot be deleted keeps its tab.
+    refuse("INSERT", "Volumes");
+    click(w.get(), "btn_AddVolume");
+    EXPECT_EQ(dlg->messages().size(), 6);
+    EXPECT_EQ(w->tabs()->count(), 1);
+    refuse("DELETE", "Volumes");
+    dlg->answers.push_back(QStringLiteral("Yes"));
+    click(w.get(), "btn_DeleteVolume");
+    EXPECT_EQ(dlg->messages().size(), 7);
+    EXPECT_EQ(w->tabs()->count(), 1);
+    EXPECT_EQ(count("VolumeQuotes"), 2);
+}
+
+TEST_F(VolumeSetupTest, ADragBeginsAfterMoreThanEightPixels)
+{
+    addScenario(package, QStringLiteral("S0"), 0);
+    addScenario(package, QStringLiteral("S1"), 1);
+    auto w = open(package);
+    int drags = 0;
+    w->startDrag = [&] { ++drags; };
+    QTabBar *bar = w->tabs()->tabBar();
+    const QPoint onTab = bar->mapTo(w->tabs(), bar->tabRect(1).center());
+    const QPoint beside(w->tabs()->width() - 5, bar->geometry().center().y());
+    ASSERT_LT(bar->tabAt(bar->mapFrom(w->tabs(), beside)), 0) << "the tab row is full";
+
+    // A press with the left button on a tab, and only that, makes a drag pending.
+    w->VolTabsMouseDown(Qt::RightButton, onTab);
+    EXPECT_FALSE(w->dragPending());
+    w->VolTabsMouseDown(Qt::LeftButton, beside);
+    EXPECT_FALSE(w->dragPending());
+    QTest::mousePress(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_TRUE(w->dragPending());
+    EXPECT_EQ(w->tabs()->currentIndex(), 1);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_FALSE(w->dragPending());
+
+    struct Case
+    {
+        QPoint by;
+        bool handed;
+    };
+    const Case cases[] = {{{8, 0}, false}, {{0, -8}, false}, {{-8, 8}, false}, {{9, 0}, true}, {{0, -9}, true}};
+    for (const Case &c : cases) {
+        w->VolTabsMouseDown(Qt::LeftButton, onTab);
+        w->VolTabsMouseMove(Qt::NoButton, onTab + c.by * 2); // not held: nothing
+        w->VolTabsMouseMove(Qt::LeftButton, onTab + c.by);
+        EXPECT_EQ(w->dragPending(), !c.handed) << c.by.x() << "," << c.by.y();
+        w->VolTabsMouseUp();
+    }
+    EXPECT_EQ(drags, 0) << "the desktop's drag distance comes on top";
+
+    const int distance = QApplication::startDragDistance();
+    w->VolTabsMouseDown(Qt::LeftButton, onTab);
+    w->VolTabsMouseMove(Qt::LeftButton, onTab + QPoint(9, 0));
+    w->VolTabsMouseMove(Qt::LeftButton, onTab + QPoint(9 + distance - 1, 0));
+    EXPECT_EQ(drags, 0);
+    w->VolTabsMouseMove(Qt::LeftButton, onTab + QPoint(9 + distance, 0));
+    EXPECT_EQ(drags, 1);
+    w->VolTabsMouseMove(Qt::LeftButton, onTab + QPoint(9 + 3 * distance, 0));
+    EXPECT_EQ(drags, 1);
+}
+
+TEST_F(VolumeSetupTest, ADroppedTabMovesAndEveryScenarioTakesItsTabPosition)
+{
+    const qint32 s0 = addScenario(package, QStringLiteral("S0"), 0);
+    addScenario(package, QStringLiteral("S1"), 1);
+    addScenario(package, QStringLiteral("S2"), 2);
+    VS::addQuotes(*db(), s0, {quotes[2]}, 4);
+    auto w = open(package);
+    QTabBar *bar = w->tabs()->tabBar();
+    auto tabPoint = [&](int i) { return bar->mapTo(w->tabs(), bar->tabRect(i).center()); };
+    const QPoint beside(w->tabs()->width() - 5, bar->geometry().center().y());
+
+    EXPECT_TRUE(w->VolTabsDragOver(w->tabs()));
+    EXPECT_FALSE(w->VolTabsDragOver(bar));
+    EXPECT_FALSE(w->VolTabsDragOver(nullptr));
+    w->VolTabsDragDrop(bar, beside);
+    EXPECT_EQ(captions(*w), QStringList({"S0", "S1", "S2"}));
+
+    // Beside the tabs: to the last place.
+    w->tabs()->setCurrentIndex(0);
+    w->VolTabsDragDrop(w->tabs(), beside);
+    EXPECT_EQ(captions(*w), QStringList({"S1", "S2", "S0"}));
+    EXPECT_EQ(scenarios(package), QStringList({"S1@0", "S2@1", "S0@2"}));
+    EXPECT_EQ(w->tabs()->currentIndex(), 2);
+    EXPECT_EQ(right(w->GetTabFrame(2)), QStringList({"C : d=4"}));
+
+    // On a tab: to its place; the moved scenario's frame renames the right tab.
+    w->VolTabsDragDrop(w->tabs(), tabPoint(0));
+    EXPECT_EQ(scenarios(package), QStringList({"S0@0", "S1@1", "S2@2"}));
+    auto *name = child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName");
+    name->setText(QStringLiteral("Moved"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(captions(*w), QStringList({"Moved", "S1", "S2"}));
+
+    // A renumbering that fails changes no order; the tabs show the stored ones again.
+    db()->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF VolumeOrder ON Volumes WHEN NEW.VolumeOrder=2 "
+                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    w->tabs()->setCurrentIndex(2);
+    guarded([&] { w->VolTabsDragDrop(w->tabs(), tabPoint(0)); });
+    EXPECT_EQ(dlg->messages(), QStringList({"Error: disk full"}));
+    EXPECT_EQ(scenarios(package), QStringList({"Moved@0", "S1@1", "S2@2"}));
+    EXPECT_EQ(captions(*w), QStringList({"Moved", "S1", "S2"}));
+}
+
+TEST_F(VolumeSetupTest, TheSimulationOpensForTheActiveTab)
+{
+    addScenario(package, QStringLiteral("Base"), 0);
+    const qint32 high = addScenario(package, QStringLiteral("High"), 1);
+    auto w = open(package);
+    QVector<QPair<qint32, QString>> opened;
+    w->openPnL = [&](qint32 id, const QString &name) { opened.append({id, name}); };
+    w->tabs()->setCurrentIndex(1);
+    click(w.get(), "btn_ViewVolumePnL");
+    EXPECT_EQ(opened, (QVector<QPair<qint32, QString>>{{high, QStringLiteral("High")}}));
+}

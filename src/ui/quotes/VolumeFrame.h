@@ -57,6 +57,10 @@ public:
     // Editing of the volume cell of list row `row` (0-based) ended with `text`.
     void QuoteVolumesEditingDone(int row, const QString &text);
 
+    // Stores a volume cell that is still open, before the list changes under it or the frame
+    // goes.
+    void finishVolumeEdit();
+
     // The number the general volume box stands for.
     double generalVolume() const;
 
@@ -70,7 +74,6 @@ private:
     void UpdateScenario();
     void move(VolumeScenarios::Move how);
     int currentRow() const;
-    void finishVolumeEdit();
     void sizeColumns();
 
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -141,8 +141,26 @@ void TVolumeSetup::PackageSelCloseUp()
     SetupTabs();
 }
 
+void TVolumeSetup::finishEdits()
+{
+    // A volume cell is ended by its frame; taking the focus away then ends the entry of a name
+    // or general volume box. Each frame's failure has its own box, and the others still store.
+    for (int i = 0; i < VolTabs->count(); ++i)
+        if (TFrmVolume *frame = GetTabFrame(i))
+            guarded([&] { frame->finishVolumeEdit(); });
+    if (QWidget *w = focusWidget(); w && VolTabs->isAncestorOf(w))
+        w->clearFocus();
+}
+
+void TVolumeSetup::done(int result)
+{
+    finishEdits();
+    QDialog::done(result);
+}
+
 void TVolumeSetup::SetupTabs()
 {
+    finishEdits();
     while (VolTabs->count() > 0) {
         QWidget *page = VolTabs->widget(0);
         VolTabs->removeTab(0);

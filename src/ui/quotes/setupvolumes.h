@@ -50,12 +50,15 @@ public:
     std::function<void(qint32 volumeId, const QString &name)> openPnL;
 
 protected:
+    void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setUpLayout();
     void CheckButtons();
     void SetupTabs();
+    // What is still being typed in the frames is stored before they go.
+    void finishEdits();
     TFrmVolume *CreateTab(const QString &caption);
     void RefreshScenarios();
     int tabAt(const QPoint &pos) const;

@@ -546,3 +546,39 @@ TEST_F(VolumeSetupTest, TheSimulationOpensForTheActiveTab)
     click(w.get(), "btn_ViewVolumePnL");
     EXPECT_EQ(opened, (QVector<QPair<qint32, QString>>{{high, QStringLiteral("High")}}));
 }
+
+TEST_F(VolumeSetupTest, WhatIsStillBeingTypedIsStoredWhenTheTabsAreRebuiltOrTheWindowCloses)
+{
+    const qint32 id = addScenario(package, QStringLiteral("Base"), 0);
+    VS::addQuotes(*db(), id, quotes, 10);
+    auto w = open(package);
+    QApplication::setActiveWindow(w.get());
+    const auto typeIntoCell = [&](int row, const QString &text) {
+        auto *grid = child<QTableWidget>(w->GetTabFrame(0), "QuoteVolumes");
+        grid->setCurrentCell(row, 1);
+        grid->editItem(grid->item(row, 1));
+        auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(row, 1)));
+        ASSERT_TRUE(editor);
+        editor->setFocus();
+        editor->setText(text);
+    };
+
+    typeIntoCell(0, QStringLiteral("4"));
+    choosePackage(*w, package);
+    EXPECT_EQ(stored(id).first(), QStringLiteral("A@0=4"));
+
+    typeIntoCell(1, QStringLiteral("5"));
+    w->reject();
+    EXPECT_EQ(stored(id), QStringList({"A@0=4", "B@1=5", "C@2=10"}));
+
+    // A name typed and the window closed with Escape.
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    auto *name = child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName");
+    name->setFocus();
+    name->setText(QStringLiteral("Peak"));
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT VolumeName FROM Volumes WHERE VolumeID=:v"),
+                           {{QStringLiteral("v"), id}}).toString(), QStringLiteral("Peak"));
+    EXPECT_TRUE(dlg->messages().isEmpty());
+}

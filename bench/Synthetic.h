@@ -7,6 +7,10 @@
 #include "core/app/Sql.h"
 
 #include <QString>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QVector>
 
 inline qint32 addSyntheticModel(Sql::Connection &c, int centres)
 {
@@ -37,4 +41,30 @@ inline qint32 addSyntheticModel(Sql::Connection &c, int centres)
             cell.bind(QStringLiteral("m"), model).bind(QStringLiteral("w"), w).bind(QStringLiteral("c"), k).run();
     }
     return model;
+}
+
+// The anchor of the loading figures: the rows a quote document reads for these quotes, read
+// with the bare SQLite API on the same, already open, connection, every column touched. Returns
+// the rows read.
+inline qint64 rawQuoteRead(Sql::Connection &c, const QVector<qint32> &quotes)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(c.handle(),
+                       "SELECT * FROM QuoteSetup LEFT JOIN Quote ON QS_ID=QuoteSetupID "
+                       "LEFT JOIN ModelWC ON QuoteWCID=ModelWCWCID AND QuoteCEID=ModelWCCostElement "
+                       "AND ModelWCModelID=QS_Model WHERE QS_ID=?1 ORDER BY QuoteOrder ASC",
+                       -1, &st, nullptr);
+    qint64 rows = 0, bytes = 0;
+    for (const qint32 q : quotes) {
+        sqlite3_reset(st);
+        sqlite3_bind_int(st, 1, q);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            for (int col = 0, n = sqlite3_column_count(st); col < n; ++col)
+                bytes += sqlite3_column_bytes(st, col);
+        }
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(bytes);
+    return rows;
 }

@@ -62,30 +62,6 @@ Fixture &fixture(int quotes, int lines)
     return *f;
 }
 
-qint64 rawRead(const Fixture &fx)
-{
-    sqlite3 *db = fx.db->handle();
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT * FROM QuoteSetup LEFT JOIN Quote ON QS_ID=QuoteSetupID "
-                       "LEFT JOIN ModelWC ON QuoteWCID=ModelWCWCID AND QuoteCEID=ModelWCCostElement "
-                       "AND ModelWCModelID=QS_Model WHERE QS_ID=?1 ORDER BY QuoteOrder ASC",
-                       -1, &st, nullptr);
-    qint64 rows = 0, bytes = 0;
-    for (const qint32 q : fx.quotes) {
-        sqlite3_reset(st);
-        sqlite3_bind_int(st, 1, q);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
-                bytes += sqlite3_column_bytes(st, c);
-        }
-    }
-    sqlite3_finalize(st);
-    benchmark::DoNotOptimize(bytes);
-    return rows;
-}
-
 void BM_OpenPackage(benchmark::State &state)
 {
     Fixture &fx = fixture(int(state.range(0)), int(state.range(1)));
@@ -93,7 +69,7 @@ void BM_OpenPackage(benchmark::State &state)
     qint64 lines = 0;
     for (int k = 0; k < 5; ++k) {
         const auto t0 = Clock::now();
-        lines = rawRead(fx);
+        lines = rawQuoteRead(*fx.db, fx.quotes);
         anchor = std::min(anchor, std::chrono::duration<double>(Clock::now() - t0).count());
     }
     for (auto _ : state) {

@@ -105,30 +105,11 @@ void measureAgainst(benchmark::State &state, double anchorSeconds, F path)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// On the connection the document uses, which is open already, as a window's is.
-void rawRead(const Fixture &fx)
-{
-    sqlite3 *db = fx.db->handle();
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT * FROM QuoteSetup LEFT JOIN Quote ON QS_ID=QuoteSetupID "
-                       "LEFT JOIN ModelWC ON QuoteWCID=ModelWCWCID AND QuoteCEID=ModelWCCostElement "
-                       "AND ModelWCModelID=QS_Model WHERE QS_ID=?1 ORDER BY QuoteOrder ASC",
-                       -1, &st, nullptr);
-    sqlite3_bind_int(st, 1, fx.quote);
-    qint64 sum = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
-            sum += sqlite3_column_bytes(st, c);
-    sqlite3_finalize(st);
-    benchmark::DoNotOptimize(sum);
-}
-
 void BM_RawRead(benchmark::State &state)
 {
     const Fixture &fx = fixture(int(state.range(0)));
     for (auto _ : state)
-        rawRead(fx);
+        rawQuoteRead(*fx.db, {fx.quote});
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RawRead)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
@@ -137,7 +118,7 @@ BENCHMARK(BM_RawRead)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMilli
 void BM_LoadAndCalculate(benchmark::State &state)
 {
     Fixture &fx = fixture(int(state.range(0)));
-    const double anchor = bestOf([&] { rawRead(fx); });
+    const double anchor = bestOf([&] { rawQuoteRead(*fx.db, {fx.quote}); });
     measureAgainst(state, anchor, [&] {
         QuoteDocument doc(*fx.db);
         doc.LoadQuote(0, fx.quote);
@@ -163,7 +144,7 @@ void openAsTheEditorDoes(Sheet &sheet, QuoteDocument &doc, qint32 quote)
 void BM_OpenInEditor(benchmark::State &state)
 {
     Fixture &fx = fixture(int(state.range(0)));
-    const double anchor = bestOf([&] { rawRead(fx); });
+    const double anchor = bestOf([&] { rawQuoteRead(*fx.db, {fx.quote}); });
     measureAgainst(state, anchor, [&] {
         Sheet sheet;
         Sheet::Batch batch(sheet);
@@ -182,7 +163,7 @@ void BM_Recalculate(benchmark::State &state)
     Fixture &fx = fixture(int(state.range(0)));
     QuoteDocument doc(*fx.db);
     doc.LoadQuote(0, fx.quote);
-    const double anchor = bestOf([&] { rawRead(fx); });
+    const double anchor = bestOf([&] { rawQuoteRead(*fx.db, {fx.quote}); });
     measureAgainst(state, anchor, [&] {
         doc.runCalculation();
         benchmark::DoNotOptimize(doc.GetPrice(0));

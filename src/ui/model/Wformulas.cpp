@@ -8,6 +8,7 @@
 #include "core/model/VariableData.h"
 #include "core/model/buildquote.h"
 #include "ui/common/BracketFreeEdit.h"
+#include "ui/common/EditingDone.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
 #include "ui/common/HintDelay.h"
@@ -128,11 +129,10 @@ TFormulaWindow::TFormulaWindow(Sql::Database db, QWidget *parent)
     connect(SumCenter, &BracketFreeEdit::editingDone, this, &TFormulaWindow::SaveSumCenter);
     connect(SumElement, &BracketFreeEdit::editingDone, this, &TFormulaWindow::SaveSumElement);
     // The description boxes end their editing like the name boxes: on Enter or on leaving.
-    for (QLineEdit *d : {SumCenterDescription, SumElementDescription}) {
-        d->installEventFilter(this);
-        connect(d, &QLineEdit::returnPressed, this,
-                [this, d] { d == SumCenterDescription ? SaveSumCenter() : SaveSumElement(); });
-    }
+    connect(watchEditingDone(SumCenterDescription), &EditingDone::editingDone, this,
+            &TFormulaWindow::SaveSumCenter);
+    connect(watchEditingDone(SumElementDescription), &EditingDone::editingDone, this,
+            &TFormulaWindow::SaveSumElement);
 
     // Opening: nothing below the model can be used yet (the description boxes stay on until
     // their sums are first loaded).
@@ -267,23 +267,10 @@ TFormulaWindow::~TFormulaWindow()
     // window may handle it.
     for (QLineEdit *e : {static_cast<QLineEdit *>(SumCenter), SumCenterDescription,
                          static_cast<QLineEdit *>(SumElement), SumElementDescription}) {
-        e->removeEventFilter(this);
         disconnect(e, nullptr, this, nullptr);
+        for (const EditingDone *watcher : e->findChildren<EditingDone *>(Qt::FindDirectChildrenOnly))
+            disconnect(watcher, nullptr, this, nullptr);
     }
-}
-
-bool TFormulaWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == SumCenterDescription)
-                SaveSumCenter();
-            else if (watched == SumElementDescription)
-                SaveSumElement();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TFormulaWindow::FillUpVariables()

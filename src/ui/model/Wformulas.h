@@ -50,7 +50,6 @@ public:
     bool formulaChanged() const { return FormulaChanged; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // Writes a typed formula before the window goes; when that fails the window stays open.
     void closeEvent(QCloseEvent *event) override;
 

@@ -90,6 +90,21 @@ protected:
         return opened;
     }
 
+    // Q1 on the Euro model and Q2 on the Dollar one, in the package, their lines generated, with
+    // these manual values (none: left empty).
+    std::pair<qint32, qint32> twoQuotes(std::optional<double> hours, std::optional<double> coats,
+                                        const QString &q2Date = QStringLiteral("2026-02-01"))
+    {
+        const qint32 q1 = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), euro, package);
+        const qint32 q2 = header(QStringLiteral("Q2"), q2Date, dollar, package);
+        Packages::regenerateQuotes(*db(), package);
+        if (hours)
+            setValue(q1, QStringLiteral("Hours"), *hours);
+        if (coats)
+            setValue(q2, QStringLiteral("Coats"), *coats);
+        return {q1, q2};
+    }
+
     // A bulk edit opened on quotes, loaded as its first activation does.
     std::unique_ptr<Teditpack> open(const TIntArray &ids)
     {
@@ -198,11 +213,7 @@ TEST_F(PackageEditTest, EmptyPackagesAndAnEmptyList)
 TEST_F(PackageEditTest, BlocksSideBySideEachInItsCurrencyWithOneCommonPnL)
 {
     ScriptedDialogsScope dlg;
-    const qint32 q1 = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), euro, package);
-    const qint32 q2 = header(QStringLiteral("Q2"), QStringLiteral("2026-03-01"), dollar, package);
-    Packages::regenerateQuotes(*db(), package);
-    setValue(q1, QStringLiteral("Hours"), 2.5);
-    setValue(q2, QStringLiteral("Coats"), 3);
+    const auto [q1, q2] = twoQuotes(2.5, 3, QStringLiteral("2026-03-01"));
     auto f = open({q1, q2});
     const Sheet &s = f->sheet();
     EXPECT_EQ(f->objectName(), QStringLiteral("editpack"));
@@ -292,10 +303,7 @@ TEST_F(PackageEditTest, TheCommonPnLStartsBelowTheLongestQuoteInEveryBlock)
 TEST_F(PackageEditTest, OneFailedPriceSuppressesEveryBlocksPnL)
 {
     ScriptedDialogsScope dlg;
-    const qint32 q1 = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), euro, package);
-    const qint32 q2 = header(QStringLiteral("Q2"), QStringLiteral("2026-02-01"), dollar, package);
-    Packages::regenerateQuotes(*db(), package);
-    setValue(q1, QStringLiteral("Hours"), 2);
+    const auto [q1, q2] = twoQuotes(2, std::nullopt);
     auto f = open({q1, q2}); // Q2 has no Coats yet: its formulas and price fail
     const int p = f->pnlFirstRow();
     EXPECT_EQ(f->sheet().text(9, 6), QStringLiteral("!!!"));
@@ -325,11 +333,7 @@ TEST_F(PackageEditTest, OneFailedPriceSuppressesEveryBlocksPnL)
 TEST_F(PackageEditTest, RefreshRatesDropsUnsavedValuesAndSaveWritesEveryQuoteOrNone)
 {
     ScriptedDialogsScope dlg;
-    const qint32 q1 = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), euro, package);
-    const qint32 q2 = header(QStringLiteral("Q2"), QStringLiteral("2026-02-01"), dollar, package);
-    Packages::regenerateQuotes(*db(), package);
-    setValue(q1, QStringLiteral("Hours"), 1);
-    setValue(q2, QStringLiteral("Coats"), 1);
+    const auto [q1, q2] = twoQuotes(1, 1);
     auto f = open({q1, q2});
     SheetModel *m = f->grid()->sheetModel();
     auto type = [&](int row, int col, const char *text) {
@@ -380,11 +384,7 @@ TEST_F(PackageEditTest, RefreshRatesDropsUnsavedValuesAndSaveWritesEveryQuoteOrN
 TEST_F(PackageEditTest, TheExportMatchesTheGridAndReplacesAFileWithoutAsking)
 {
     ScriptedDialogsScope dlg;
-    const qint32 q1 = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), euro, package);
-    const qint32 q2 = header(QStringLiteral("Q2"), QStringLiteral("2026-02-01"), dollar, package);
-    Packages::regenerateQuotes(*db(), package);
-    setValue(q1, QStringLiteral("Hours"), 1.5);
-    setValue(q2, QStringLiteral("Coats"), 2);
+    const auto [q1, q2] = twoQuotes(1.5, 2);
     auto f = open({q1, q2});
     f->btn_hideClick();
     const QString file = path(QStringLiteral("package.xlsx"));
@@ -411,10 +411,7 @@ TEST_F(PackageEditTest, TheExportMatchesTheGridAndReplacesAFileWithoutAsking)
 TEST_F(PackageEditTest, AQuoteWhoseHeaderIsGoneEndsTheLoadingWithTheQuotesBeforeIt)
 {
     ScriptedDialogsScope dlg;
-    const qint32 q1 = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), euro, package);
-    const qint32 q2 = header(QStringLiteral("Q2"), QStringLiteral("2026-02-01"), dollar, package);
-    Packages::regenerateQuotes(*db(), package);
-    setValue(q1, QStringLiteral("Hours"), 1);
+    const auto [q1, q2] = twoQuotes(1, std::nullopt);
     auto f = open({q1, 9999, q2});
     ASSERT_EQ(f->document().Quotes.size(), 1);
     EXPECT_EQ(f->sheet().text(0, 5), QStringLiteral(" Data title ")) << "its titles were written";

@@ -1,6 +1,6 @@
 #include "ui/quotes/copyquote.h"
 
-#include "core/common/Failure.h"
+#include "core/app/Failure.h"
 #include "core/common/QueryModel.h"
 #include "core/quotes/QuoteCopy.h"
 #include "ui/common/Dialogs.h"

@@ -3,14 +3,10 @@
 
 #include <QLoggingCategory>
 #include <QString>
-#include <QVector>
 
 namespace Sql {
 class Connection;
 }
-
-// Lists of quote-header identifiers.
-using TIntArray = QVector<qint32>;
 
 Q_DECLARE_LOGGING_CATEGORY(lcTrace)
 

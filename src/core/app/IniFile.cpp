@@ -1,6 +1,6 @@
 #include "core/app/IniFile.h"
 
-#include "core/common/Failure.h"
+#include "core/app/Failure.h"
 
 #include <QDir>
 #include <QFile>

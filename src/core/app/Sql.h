@@ -2,7 +2,7 @@
 // The one thin layer over the sqlite3 C API. Every value reaches SQL as a bound parameter,
 // every step is checked, and errors carry SQLite's own message.
 
-#include "core/common/Failure.h"
+#include "core/app/Failure.h"
 
 #include <QString>
 #include <QVariant>

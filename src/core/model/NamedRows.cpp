@@ -1,7 +1,7 @@
 #include "core/model/NamedRows.h"
 
 #include "core/app/Schema.h"
-#include "core/common/Failure.h"
+#include "core/app/Failure.h"
 
 namespace NamedRows {
 

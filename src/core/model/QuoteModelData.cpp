@@ -1,6 +1,6 @@
 #include "core/model/QuoteModelData.h"
 
-#include "core/common/Failure.h"
+#include "core/app/Failure.h"
 
 #include <QVariant>
 

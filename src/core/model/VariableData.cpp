@@ -1,6 +1,6 @@
 #include "core/model/VariableData.h"
 
-#include "core/common/Failure.h"
+#include "core/app/Failure.h"
 #include "core/common/Numbers.h"
 
 #include <QVariant>

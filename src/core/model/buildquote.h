@@ -15,7 +15,7 @@
 // it afresh; nothing is cached. Inside a transaction of the caller the lines' transaction is a
 // savepoint, so the caller decides whether they are kept.
 
-#include "core/app/Globals.h"
+#include "core/app/TIntArray.h"
 #include "core/model/FormulaDecoder.h"
 
 #include <QHash>

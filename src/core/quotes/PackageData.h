@@ -2,7 +2,7 @@
 // Packages (table Package): the name test and the in-use test of their editor, and the list
 // the quote header offers.
 
-#include "core/app/Globals.h"
+#include "core/app/TIntArray.h"
 #include "core/common/LookupRows.h"
 #include "core/model/NamedRows.h"
 

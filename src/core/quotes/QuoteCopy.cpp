@@ -1,5 +1,7 @@
 #include "core/quotes/QuoteCopy.h"
 
+#include "core/quotes/QuoteHeaders.h"
+
 #include <QVariant>
 #include <optional>
 
@@ -7,40 +9,16 @@ namespace QuoteCopy {
 
 namespace {
 
-// What the copy takes over from the source header as it is stored.
-struct SourceHeader
+// The source header as stored, under the new name and description and naming `model`.
+qint32 insertHeader(Sql::Connection &db, QuoteHeaders::StoredHeader s, const NewHeader &h,
+                    const QVariant &model)
 {
-    QVariant model;
-    QVariant date;
-    QVariant package;
-    QVariant currency;
-    bool locked = false;
-};
-
-std::optional<SourceHeader> readHeader(Sql::Connection &db, qint32 id)
-{
-    Sql::Statement st = db.prepare(QStringLiteral(
-        "SELECT QS_Model, QS_Date, QS_Package, QS_Currency, QS_Locked FROM QuoteSetup WHERE QS_ID=:QSID"));
-    st.bind(QStringLiteral(":QSID"), id);
-    if (!st.next())
-        return std::nullopt;
+    s.name = h.name;
+    s.description = h.description;
+    s.model = model;
     // The lock flag is taken as a Boolean: an empty value is not locked, any other non-zero one is.
-    return SourceHeader{st.value(0), st.value(1), st.value(2), st.value(3), st.value(4).toBool()};
-}
-
-qint32 insertHeader(Sql::Connection &db, const SourceHeader &s, const NewHeader &h, const QVariant &model)
-{
-    db.exec(QStringLiteral("INSERT INTO QuoteSetup (QS_Name, QS_Description, QS_Model, QS_Date, "
-                           "QS_Package, QS_Currency, QS_Locked) VALUES (:QSName, :QSDesc, :QSModel, "
-                           ":QSDate, :QSPackage, :QSCurrency, :QSLocked)"),
-            {{QStringLiteral("QSName"), h.name},
-             {QStringLiteral("QSDesc"), h.description},
-             {QStringLiteral("QSModel"), model},
-             {QStringLiteral("QSDate"), s.date},
-             {QStringLiteral("QSPackage"), s.package},
-             {QStringLiteral("QSCurrency"), s.currency},
-             {QStringLiteral("QSLocked"), s.locked ? 1 : 0}});
-    return qint32(db.lastInsertId());
+    s.locked = s.locked.toBool() ? 1 : 0;
+    return QuoteHeaders::insert(db, s);
 }
 
 // The lines are written in the source's own row order, so that where two lines share a key the
@@ -106,7 +84,7 @@ std::optional<qint32> copyModel(Sql::Connection &db, const QVariant &source, con
 Result copySameModel(Sql::Connection &db, qint32 sourceID, const NewHeader &header)
 {
     Sql::Transaction tr(db);
-    const std::optional<SourceHeader> s = readHeader(db, sourceID);
+    const std::optional<QuoteHeaders::StoredHeader> s = QuoteHeaders::read(db, sourceID);
     if (!s)
         return {};
     const qint32 id = insertHeader(db, *s, header, s->model);
@@ -119,7 +97,7 @@ Result copyNewModel(Sql::Connection &db, qint32 sourceID, const NewHeader &heade
                     const QString &prefix)
 {
     Sql::Transaction tr(db);
-    const std::optional<SourceHeader> s = readHeader(db, sourceID);
+    const std::optional<QuoteHeaders::StoredHeader> s = QuoteHeaders::read(db, sourceID);
     if (!s)
         return {};
     const std::optional<qint32> model = copyModel(db, s->model, prefix);

@@ -1,5 +1,6 @@
 #include "core/quotes/QuoteDocument.h"
 
+#include "core/app/Globals.h"
 #include "core/app/Sql.h"
 #include "core/common/Numbers.h"
 

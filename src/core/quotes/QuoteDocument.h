@@ -18,7 +18,7 @@
 // its quote is loaded, and the line a token names is found through tables built then, by the
 // same rule a scan from the first line to the last would follow.
 
-#include "core/app/Globals.h"
+#include "core/app/TIntArray.h"
 #include "core/model/FormulaDecoder.h"
 
 #include <QHash>

@@ -5,12 +5,13 @@
 #include "core/app/Sql.h"
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace QuoteHeaders {
 
 // What the header window edits. The currency is always stored empty (the quote windows take
-// it from the model); QS_Locked is never written.
+// it from the model); QS_Locked stays NULL in a new header and is never changed.
 struct Header
 {
     QString name;
@@ -22,6 +23,26 @@ struct Header
 
 // The header row `id`; none when it is gone.
 std::optional<Header> load(Sql::Connection &db, qint32 id);
+
+// A header row as stored, each column as SQLite holds it (NULL stays NULL): what the header
+// window and the quote copy read and insert. The window's columns are not typed further here, so
+// that a copy takes over exactly what the source holds.
+struct StoredHeader
+{
+    QVariant name;
+    QVariant description;
+    QVariant model;
+    QVariant date;
+    QVariant package;
+    QVariant currency;
+    QVariant locked;
+};
+
+// The header row `id` as stored; none when it is gone.
+std::optional<StoredHeader> read(Sql::Connection &db, qint32 id);
+
+// Inserts `row` in the caller's transaction and returns the new key.
+qint32 insert(Sql::Connection &db, const StoredHeader &row);
 
 // Inserts the header (id -1; `id` then becomes the new key) or updates row `id`. An update that
 // changes other than exactly one row is a Failure, so lines are never written for a header

@@ -2,7 +2,7 @@
 // Writes a sheet as an Office Open XML workbook with one worksheet: every value a text cell,
 // with the merges, fonts, alignments, fills and column widths of the sheet.
 
-#include "core/common/Failure.h"
+#include "core/app/Failure.h"
 
 #include <QString>
 

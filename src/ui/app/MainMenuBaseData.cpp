@@ -6,11 +6,6 @@
 #include "ui/model/variablelist.h"
 #include "ui/quotes/Packages.h"
 
-QStringList TWMain::unbuiltBaseDataItems()
-{
-    return {};
-}
-
 void TWMain::M_WC_SetupClick()
 {
     TWorkCenterForm f(database());

@@ -5,11 +5,6 @@
 #include "ui/model/Wformulas.h"
 #include "ui/model/ratetables.h"
 
-QStringList TWMain::unbuiltModelItems()
-{
-    return {};
-}
-
 void TWMain::M_RateTableClick()
 {
     TRateForm form(database());

@@ -8,11 +8,6 @@
 #include "ui/quotes/selectquote.h"
 #include "ui/quotes/setupvolumes.h"
 
-QStringList TWMain::unbuiltQuoteItems()
-{
-    return {};
-}
-
 void TWMain::M_CreateQuoteClick()
 {
     guarded([this] {

@@ -97,11 +97,6 @@ void TWMain::buildMenu()
     h3->setProperty("actionName", QStringLiteral("A_OpenQuotesHelp"));
     help->addSeparator();
     addItem(help, QStringLiteral("M_About"), QStringLiteral("About"), 1002, &TWMain::M_AboutClick);
-
-    // Windows that are not part of this build yet: present, but not usable.
-    const QStringList unbuilt = unbuiltBaseDataItems() + unbuiltModelItems() + unbuiltQuoteItems();
-    for (const QString &name : unbuilt)
-        action(name)->setEnabled(false);
 }
 
 QAction *TWMain::action(const QString &objectName) const

@@ -48,11 +48,7 @@ private:
     void setFileCaption(const QString &dataBaseDir);
 
     // The menu handlers are grouped by subsystem in MainMenuBaseData.cpp, MainMenuModel.cpp and
-    // MainMenuQuotes.cpp (in src/ui/app, beside this window), each with the list of its items
-    // whose windows are not built yet.
-    static QStringList unbuiltBaseDataItems();
-    static QStringList unbuiltModelItems();
-    static QStringList unbuiltQuoteItems();
+    // MainMenuQuotes.cpp (in src/ui/app, beside this window).
 
     void M_CreateQuoteClick();
     void M_EditQuoteClick();

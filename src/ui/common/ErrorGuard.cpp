@@ -1,6 +1,6 @@
 #include "ui/common/ErrorGuard.h"
 
-#include "core/common/Failure.h"
+#include "core/app/Failure.h"
 #include "ui/common/Dialogs.h"
 
 #include <QDebug>

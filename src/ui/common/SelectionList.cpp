@@ -1,7 +1,5 @@
 #include "ui/common/SelectionList.h"
 
-#include "core/quotes/QuoteHeaders.h"
-
 #include <QHeaderView>
 #include <QTableView>
 
@@ -35,16 +33,4 @@ void markFirstRow(const SelectionList &list)
     if (list.model->rowCount() > 0)
         list.grid->selectionModel()->setCurrentIndex(
             list.model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
-SelectionList makeQuoteList(QWidget *parent, const Sql::Database &db)
-{
-    return makeSelectionList(parent, db, QStringLiteral("QS_ID"),
-                             {{QStringLiteral("QS_Name"), QStringLiteral("QS_Name")},
-                              {QStringLiteral("QS_Description"), QStringLiteral("QS_Description")}});
-}
-
-void loadQuoteList(const SelectionList &list)
-{
-    loadSelectionList(list, QuoteHeaders::listQuery(), {250, 350});
 }

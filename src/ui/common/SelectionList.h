@@ -25,7 +25,3 @@ void loadSelectionList(const SelectionList &list, const Sql::Query &query, const
 // Makes the first row current and selected: where the buttons act on the current row, the user
 // sees from the start which one that is.
 void markFirstRow(const SelectionList &list);
-
-// The quote headers by name (the quote selection and the quote copy).
-SelectionList makeQuoteList(QWidget *parent, const Sql::Database &db);
-void loadQuoteList(const SelectionList &list);

@@ -1,13 +1,13 @@
 #include "ui/quotes/copyquote.h"
 
-#include "core/common/Failure.h"
+#include "core/app/Failure.h"
 #include "core/common/QueryModel.h"
 #include "core/quotes/QuoteCopy.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
 #include "ui/common/Widgets.h"
-#include "ui/common/SelectionList.h"
+#include "ui/quotes/QuoteList.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -3,8 +3,8 @@
 // to date with their models and opens them side by side in the package bulk edit. The window
 // stays open behind the editor and after it.
 
-#include "core/app/Globals.h"
 #include "core/app/Sql.h"
+#include "core/app/TIntArray.h"
 
 #include <QDialog>
 #include <functional>

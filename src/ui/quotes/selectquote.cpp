@@ -6,7 +6,7 @@
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
 #include "ui/common/Widgets.h"
-#include "ui/common/SelectionList.h"
+#include "ui/quotes/QuoteList.h"
 #include "ui/quotes/makequote.h"
 
 #include <QHBoxLayout>

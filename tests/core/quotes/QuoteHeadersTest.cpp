@@ -1,4 +1,4 @@
-#include "core/common/Failure.h"
+#include "core/app/Failure.h"
 #include "core/quotes/QuoteHeaders.h"
 #include "support/QuoteFixture.h"
 

@@ -1,5 +1,5 @@
 #include "core/app/Sql.h"
-#include "core/common/Failure.h"
+#include "core/app/Failure.h"
 #include "core/quotes/VolumeScenarios.h"
 #include "support/ScenarioFixture.h"
 

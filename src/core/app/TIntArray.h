@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QVector>
+
+// Lists of quote-header identifiers.
+using TIntArray = QVector<qint32>;

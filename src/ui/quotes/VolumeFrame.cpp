@@ -1,5 +1,6 @@
 #include "ui/quotes/VolumeFrame.h"
 
+#include "core/common/Failure.h"
 #include "core/common/Numbers.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/EditingDone.h"
@@ -342,16 +343,19 @@ void TFrmVolume::move(VS::Move how)
 
 void TFrmVolume::QuoteVolumesEditingDone(int row, const QString &text)
 {
-    const std::optional<double> v = Numbers::parse(text);
     if (row < 0 || row >= InScenarioQuotes.size())
         return;
+    QTableWidgetItem *cell = QuoteVolumes->item(row, 1);
+    const std::optional<double> v = Numbers::parse(text);
     if (!v || *v < 0) {
-        // Not a volume: nothing is stored, and the cell shows the stored one again.
-        reload(row);
-        return;
+        cell->setText(Numbers::general(InScenarioQuotes.at(row).Volume));
+        throw Failure(QStringLiteral("The volume \"%1\" is not a number of 0 or more.").arg(text));
     }
-    // Read back also after a failure: the cell never shows a volume that is not stored.
-    writeThenReload([&] { VS::setQuoteVolume(*m_db, VolumeID, row, *v); }, [&] { reload(row); });
+    reloadOnFailure([&] { VS::setQuoteVolume(*m_db, VolumeID, row, *v); }, [&] { reload(row); });
+    // Only this row changed. Reading the lists again would drop the quote just chosen in the
+    // package's list by the very click that ended the edit.
+    InScenarioQuotes[row].Volume = *v;
+    cell->setText(Numbers::general(*v));
 }
 
 void TFrmVolume::ed_GenVolumeEditingDone()

@@ -100,6 +100,40 @@ protected:
     static void selectRight(TFrmVolume *f, int row) { child<QTableWidget>(f, "QuoteVolumes")->setCurrentCell(row, 0); }
     static QString sep() { return QString(Numbers::decimalSeparator()); }
 
+    // Opens the volume cell of `row` (0-based) and types `text` into it, without ending the edit.
+    static NumberEdit *typeIntoCell(TFrmVolume *f, int row, const QString &text)
+    {
+        auto *grid = child<QTableWidget>(f, "QuoteVolumes");
+        grid->setCurrentCell(row, 1);
+        grid->editItem(grid->item(row, 1));
+        auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(row, 1)));
+        if (!editor) {
+            ADD_FAILURE() << "no cell editor";
+            return nullptr;
+        }
+        editor->setFocus();
+        editor->setText(text);
+        return editor;
+    }
+    // The view ends an edit on a later turn of the event loop, the frame one turn after.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // Another program's write lock on the file, for as long as it lives.
+    struct FileLock
+    {
+        explicit FileLock(const QString &file)
+            : other(file)
+            , lock(other)
+        {
+        }
+        Sql::Connection other;
+        Sql::Transaction lock;
+    };
+
     void refuse(const char *event, const char *table)
     {
         db()->exec(QStringLiteral("CREATE TRIGGER refuse_%1_%2 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
@@ -362,39 +396,42 @@ TEST_F(VolumeSetupTest, AVolumeCellStoresANumberAndShowsTheStoredVolumeOtherwise
     QApplication::setActiveWindow(w.get());
 
     auto edit = [&](int row, const QString &keys) {
-        grid->setCurrentCell(row, 1);
-        grid->editItem(grid->item(row, 1));
-        auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(row, 1)));
-        if (!editor) {
-            ADD_FAILURE() << "no cell editor";
+        NumberEdit *editor = typeIntoCell(f, row, QString());
+        if (!editor)
             return;
-        }
-        editor->clear();
         QTest::keyClicks(editor, keys);
-
         QTest::keyClick(editor, Qt::Key_Return);
-        // The view ends the editing on a later turn of the event loop, the frame one turn after.
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        settle();
     };
     edit(1, QStringLiteral("-7") + sep() + QStringLiteral("5x"));
     EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=7.5", "C@2=10"}));
     EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("7") + sep() + QStringLiteral("5"));
+    EXPECT_TRUE(dlg->messages().isEmpty());
+
+    // What cannot be typed arrives by other ways (a paste the box lets through, an edit ended
+    // by the program): each is reported, nothing is stored, and the cell shows the stored volume.
     for (const QString &junk : {QString(), sep()}) {
         edit(2, junk);
         EXPECT_EQ(stored(id).last(), QStringLiteral("C@2=10"));
         EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("10"));
     }
+    EXPECT_EQ(dlg->messages().size(), 2);
+    const QString junk[] = {QString(), QStringLiteral("."), QStringLiteral(","), QStringLiteral("-"),
+                            QStringLiteral("abc"), QStringLiteral("1e"), QStringLiteral("-5"), QStringLiteral(" ")};
+    for (const QString &text : junk) {
+        dlg->asked.clear();
+        grid->item(2, 1)->setText(text); // as an editor that wrote its text would leave it
+        guarded([&] { f->QuoteVolumesEditingDone(2, text); });
+        EXPECT_EQ(dlg->messages().size(), 1) << text.toStdString();
+        EXPECT_EQ(stored(id).last(), QStringLiteral("C@2=10")) << text.toStdString();
+        EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("10")) << text.toStdString();
+    }
+    dlg->asked.clear();
 
     // A speed button pressed while a cell is open stores its entry first.
-    grid->setCurrentCell(2, 1);
-    grid->editItem(grid->item(2, 1));
-    auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(2, 1)));
-    ASSERT_TRUE(editor);
-    editor->setText(QStringLiteral("3"));
+    ASSERT_TRUE(typeIntoCell(f, 2, QStringLiteral("3")));
     click(f, "btn_ToTop");
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(stored(id), QStringList({"C@0=3", "A@1=10", "B@2=7.5"}));
     EXPECT_EQ(grid->currentRow(), 0);
     EXPECT_TRUE(dlg->messages().isEmpty());
@@ -553,21 +590,12 @@ TEST_F(VolumeSetupTest, WhatIsStillBeingTypedIsStoredWhenTheTabsAreRebuiltOrTheW
     VS::addQuotes(*db(), id, quotes, 10);
     auto w = open(package);
     QApplication::setActiveWindow(w.get());
-    const auto typeIntoCell = [&](int row, const QString &text) {
-        auto *grid = child<QTableWidget>(w->GetTabFrame(0), "QuoteVolumes");
-        grid->setCurrentCell(row, 1);
-        grid->editItem(grid->item(row, 1));
-        auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(row, 1)));
-        ASSERT_TRUE(editor);
-        editor->setFocus();
-        editor->setText(text);
-    };
 
-    typeIntoCell(0, QStringLiteral("4"));
+    ASSERT_TRUE(typeIntoCell(w->GetTabFrame(0), 0, QStringLiteral("4")));
     choosePackage(*w, package);
     EXPECT_EQ(stored(id).first(), QStringLiteral("A@0=4"));
 
-    typeIntoCell(1, QStringLiteral("5"));
+    ASSERT_TRUE(typeIntoCell(w->GetTabFrame(0), 1, QStringLiteral("5")));
     w->reject();
     EXPECT_EQ(stored(id), QStringList({"A@0=4", "B@1=5", "C@2=10"}));
 
@@ -581,4 +609,48 @@ TEST_F(VolumeSetupTest, WhatIsStillBeingTypedIsStoredWhenTheTabsAreRebuiltOrTheW
     EXPECT_EQ(db()->scalar(QStringLiteral("SELECT VolumeName FROM Volumes WHERE VolumeID=:v"),
                            {{QStringLiteral("v"), id}}).toString(), QStringLiteral("Peak"));
     EXPECT_TRUE(dlg->messages().isEmpty());
+
+}
+
+TEST_F(VolumeSetupTest, EndingAVolumeCellLeavesTheListsAndTheUsersChoiceAsTheyAre)
+{
+    const qint32 id = addScenario(package, QStringLiteral("Base"), 0, 4);
+    VS::addQuotes(*db(), id, {quotes[0], quotes[1]}, 10);
+    auto w = open(package);
+    QApplication::setActiveWindow(w.get());
+    TFrmVolume *f = w->GetTabFrame(0);
+    auto *list = child<QListWidget>(f, "QuoteList");
+    auto *grid = child<QTableWidget>(f, "QuoteVolumes");
+
+    // The click on the package's quotes that ends the edit chooses the quote it was aimed at.
+    typeIntoCell(f, 1, QStringLiteral("25"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    settle();
+    EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=25"}));
+    EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("25"));
+    EXPECT_EQ(list->selectedItems().size(), 1);
+    EXPECT_TRUE(enabled(f, "btn_Add"));
+
+    // "Add" pressed with a cell open stores the volume and adds the chosen quote.
+    typeIntoCell(f, 0, QStringLiteral("7"));
+    click(f, "btn_Add");
+    settle();
+    EXPECT_EQ(stored(id), QStringList({"A@0=7", "B@1=25", "C@2=4"}));
+    EXPECT_EQ(right(f), QStringList({"A : d=7", "B : d=25", "C : d=4"}));
+    EXPECT_TRUE(dlg->messages().isEmpty());
+
+    // A volume that cannot be stored is reported, and the lists show what the file holds, also
+    // what changed there meanwhile.
+    db()->exec(QStringLiteral("UPDATE VolumeQuotes SET VQ_QuoteVolume=30 WHERE VQ_QuoteOrder=1"));
+    db()->setBusyTimeout(50);
+    {
+        FileLock lock(db()->fileName());
+        NumberEdit *editor = typeIntoCell(f, 0, QStringLiteral("99"));
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+    }
+    EXPECT_EQ(dlg->messages(), QStringList({"Error: database is locked"}));
+    EXPECT_EQ(stored(id), QStringList({"A@0=7", "B@1=30", "C@2=4"}));
+    EXPECT_EQ(right(f), QStringList({"A : d=7", "B : d=30", "C : d=4"}));
 }

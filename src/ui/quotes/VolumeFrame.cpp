@@ -185,6 +185,8 @@ void TFrmVolume::Init(TFrmDelegate *delegate, qint32 volumeId, const QString &na
     ed_VolumeName->setText(name);
     if (VolumeID == -1)
         VolumeID = VS::createScenario(*m_db, name, PackageID, genVolume, ScenarioNumber);
+    m_storedName = name;
+    m_storedGenVolume = genVolume;
     ed_GenVolume->setText(Numbers::general(genVolume));
     reload(0);
 }
@@ -358,32 +360,54 @@ void TFrmVolume::QuoteVolumesEditingDone(int row, const QString &text)
     cell->setText(Numbers::general(*v));
 }
 
-void TFrmVolume::ed_GenVolumeEditingDone()
+void TFrmVolume::normalizeGenVolume()
 {
     const QString text = ed_GenVolume->text();
     if (text.isEmpty() || isLoneSeparator(text))
         ed_GenVolume->setText(QStringLiteral("0"));
     else if (!Numbers::parse(text))
         ed_GenVolume->setText(Numbers::general(generalVolume()));
+}
+
+void TFrmVolume::retitleTab()
+{
+    if (Delegate)
+        Delegate->UpdateTabCaption(ed_VolumeName->text(), ScenarioNumber);
+}
+
+void TFrmVolume::ed_GenVolumeEditingDone()
+{
+    normalizeGenVolume();
     UpdateScenario();
 }
 
 void TFrmVolume::ed_VolumeNameEditingDone()
 {
-    if (Delegate)
-        Delegate->UpdateTabCaption(ed_VolumeName->text(), ScenarioNumber);
+    retitleTab();
+    UpdateScenario();
+}
+
+void TFrmVolume::finishEditing()
+{
+    finishVolumeEdit();
+    normalizeGenVolume();
+    retitleTab();
     UpdateScenario();
 }
 
 void TFrmVolume::UpdateScenario()
 {
-    // A failure leaves the boxes as typed, so the next leaving of a box tries again.
-    VS::updateScenario(*m_db, VolumeID, ed_VolumeName->text(), generalVolume());
+    const QString name = ed_VolumeName->text();
+    const double volume = generalVolume();
+    if (name == m_storedName && volume == m_storedGenVolume)
+        return;
+    VS::updateScenario(*m_db, VolumeID, name, volume);
+    m_storedName = name;
+    m_storedGenVolume = volume;
 }
 
 void TFrmVolume::UpdateScenarioNumber(qint32 n)
 {
     ScenarioNumber = n;
-    if (Delegate)
-        Delegate->UpdateTabCaption(ed_VolumeName->text(), n);
+    retitleTab();
 }

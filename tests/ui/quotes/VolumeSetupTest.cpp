@@ -1,5 +1,6 @@
 #include "core/app/Sql.h"
 #include "core/common/Numbers.h"
+#include "core/quotes/PackageData.h"
 #include "core/quotes/VolumeScenarios.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/LookupCombo.h"
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace VS = VolumeScenarios;
 
@@ -610,6 +612,25 @@ TEST_F(VolumeSetupTest, WhatIsStillBeingTypedIsStoredWhenTheTabsAreRebuiltOrTheW
                            {{QStringLiteral("v"), id}}).toString(), QStringLiteral("Peak"));
     EXPECT_TRUE(dlg->messages().isEmpty());
 
+    // Another package chosen while the typed name cannot be stored: the tabs stay with the text,
+    // and the list goes back to their package.
+    w->show();
+    const qint32 other = addPackage(QStringLiteral("Other"));
+    w->findChild<LookupCombo *>(QStringLiteral("PackageSel"))->setRows(Packages::choices(*db()), true);
+    name = child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName");
+    name->setText(QStringLiteral("Trough"));
+    db()->setBusyTimeout(50);
+    {
+        FileLock lock(db()->fileName());
+        choosePackage(*w, other);
+    }
+    EXPECT_EQ(dlg->messages(), QStringList({"Error: database is locked"}));
+    EXPECT_EQ(w->findChild<LookupCombo *>(QStringLiteral("PackageSel"))->key(), package);
+    ASSERT_EQ(w->tabs()->count(), 1);
+    EXPECT_EQ(name->text(), QStringLiteral("Trough"));
+    choosePackage(*w, other);
+    EXPECT_EQ(w->tabs()->count(), 0);
+    EXPECT_EQ(scenarios(package), QStringList({"Trough@0"}));
 }
 
 TEST_F(VolumeSetupTest, EndingAVolumeCellLeavesTheListsAndTheUsersChoiceAsTheyAre)
@@ -653,4 +674,64 @@ TEST_F(VolumeSetupTest, EndingAVolumeCellLeavesTheListsAndTheUsersChoiceAsTheyAr
     EXPECT_EQ(dlg->messages(), QStringList({"Error: database is locked"}));
     EXPECT_EQ(stored(id), QStringList({"A@0=7", "B@1=30", "C@2=4"}));
     EXPECT_EQ(right(f), QStringList({"A : d=7", "B : d=30", "C : d=4"}));
+}
+
+TEST_F(VolumeSetupTest, EveryWayOfClosingStoresTheTypedNamesAndVolumesOfEveryTabOrStaysOpen)
+{
+    const qint32 base = addScenario(package, QStringLiteral("Base"), 0, 10);
+    const qint32 high = addScenario(package, QStringLiteral("High"), 1, 20);
+    db()->setBusyTimeout(50);
+    const auto name = [&](qint32 id) {
+        return db()->scalar(QStringLiteral("SELECT VolumeName FROM Volumes WHERE VolumeID=:v"), {{"v", id}}).toString();
+    };
+    const auto volume = [&](qint32 id) {
+        return db()->scalar(QStringLiteral("SELECT VolumeGenVolume FROM Volumes WHERE VolumeID=:v"), {{"v", id}})
+            .toDouble();
+    };
+
+    struct Way
+    {
+        const char *name;
+        std::function<void(TVolumeSetup &, QWidget *focus)> close;
+    };
+    const Way ways[] = {
+        {"Close", [](TVolumeSetup &w, QWidget *) { click(&w, "btn_Close"); }},
+        {"Escape", [](TVolumeSetup &, QWidget *focus) { QTest::keyClick(focus, Qt::Key_Escape); }},
+        {"title bar", [](TVolumeSetup &w, QWidget *) { w.close(); }},
+    };
+    int n = 0;
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        ++n;
+        const QString typedName = QStringLiteral("Peak ") + QString::number(n);
+        const QString typedVolume = QString::number(n) + sep() + QStringLiteral("5");
+        dlg->asked.clear();
+        auto w = open(package);
+        QApplication::setActiveWindow(w.get());
+        auto *nameBox = child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName");
+        auto *volumeBox = child<QLineEdit>(w->GetTabFrame(1), "ed_GenVolume");
+        nameBox->setFocus();
+        {
+            FileLock lock(db()->fileName());
+            // The name was left once already and could not be stored; the volume of the other
+            // tab was typed and not left yet.
+            nameBox->setText(typedName);
+            QTest::keyClick(nameBox, Qt::Key_Return);
+            volumeBox->setText(typedVolume);
+            way.close(*w, nameBox);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(dlg->messages(), QStringList(2, QStringLiteral("Error: database is locked")));
+            EXPECT_EQ(nameBox->text(), typedName);
+            EXPECT_EQ(volumeBox->text(), typedVolume);
+        }
+        EXPECT_EQ(scenarios(package), QStringList({"Base@0", "High@1"}));
+
+        way.close(*w, nameBox);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(name(base), typedName);
+        EXPECT_EQ(volume(high), n + 0.5);
+        EXPECT_EQ(dlg->messages().size(), 2);
+        // The next round starts from the stored names again.
+        db()->exec(QStringLiteral("UPDATE Volumes SET VolumeName='Base' WHERE VolumeID=:v"), {{"v", base}});
+    }
 }

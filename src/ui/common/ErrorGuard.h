@@ -25,11 +25,11 @@ bool guarded(F &&f) noexcept
     }
 }
 
-// Runs `write`, then `reload` whatever happened, so that a window shows what the database holds
-// also after a failed write. The write's error passes on after the reload; an error of that
-// reload is dropped, since the write's is the one to report.
+// Runs `write`; when it fails, runs `reload`, so that a window shows what the database holds,
+// and passes the write's error on. An error of that reload is dropped, since the write's is the
+// one to report.
 template<class Write, class Reload>
-void writeThenReload(Write &&write, Reload &&reload)
+void reloadOnFailure(Write &&write, Reload &&reload)
 {
     try {
         std::forward<Write>(write)();
@@ -40,5 +40,12 @@ void writeThenReload(Write &&write, Reload &&reload)
         }
         throw;
     }
+}
+
+// As reloadOnFailure, and the reload follows a write that succeeded too.
+template<class Write, class Reload>
+void writeThenReload(Write &&write, Reload &&reload)
+{
+    reloadOnFailure(std::forward<Write>(write), reload);
     reload();
 }

@@ -1,5 +1,6 @@
 #include "ui/quotes/VolumeFrame.h"
 
+#include "core/common/Failure.h"
 #include "core/common/Numbers.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/EditingDone.h"
@@ -184,6 +185,8 @@ void TFrmVolume::Init(TFrmDelegate *delegate, qint32 volumeId, const QString &na
     ed_VolumeName->setText(name);
     if (VolumeID == -1)
         VolumeID = VS::createScenario(*m_db, name, PackageID, genVolume, ScenarioNumber);
+    m_storedName = name;
+    m_storedGenVolume = genVolume;
     ed_GenVolume->setText(Numbers::general(genVolume));
     reload(0);
 }
@@ -342,44 +345,69 @@ void TFrmVolume::move(VS::Move how)
 
 void TFrmVolume::QuoteVolumesEditingDone(int row, const QString &text)
 {
-    const std::optional<double> v = Numbers::parse(text);
     if (row < 0 || row >= InScenarioQuotes.size())
         return;
+    QTableWidgetItem *cell = QuoteVolumes->item(row, 1);
+    const std::optional<double> v = Numbers::parse(text);
     if (!v || *v < 0) {
-        // Not a volume: nothing is stored, and the cell shows the stored one again.
-        reload(row);
-        return;
+        cell->setText(Numbers::general(InScenarioQuotes.at(row).Volume));
+        throw Failure(QStringLiteral("The volume \"%1\" is not a number of 0 or more.").arg(text));
     }
-    // Read back also after a failure: the cell never shows a volume that is not stored.
-    writeThenReload([&] { VS::setQuoteVolume(*m_db, VolumeID, row, *v); }, [&] { reload(row); });
+    reloadOnFailure([&] { VS::setQuoteVolume(*m_db, VolumeID, row, *v); }, [&] { reload(row); });
+    // Only this row changed. Reading the lists again would drop the quote just chosen in the
+    // package's list by the very click that ended the edit.
+    InScenarioQuotes[row].Volume = *v;
+    cell->setText(Numbers::general(*v));
 }
 
-void TFrmVolume::ed_GenVolumeEditingDone()
+void TFrmVolume::normalizeGenVolume()
 {
     const QString text = ed_GenVolume->text();
     if (text.isEmpty() || isLoneSeparator(text))
         ed_GenVolume->setText(QStringLiteral("0"));
     else if (!Numbers::parse(text))
         ed_GenVolume->setText(Numbers::general(generalVolume()));
+}
+
+void TFrmVolume::retitleTab()
+{
+    if (Delegate)
+        Delegate->UpdateTabCaption(ed_VolumeName->text(), ScenarioNumber);
+}
+
+void TFrmVolume::ed_GenVolumeEditingDone()
+{
+    normalizeGenVolume();
     UpdateScenario();
 }
 
 void TFrmVolume::ed_VolumeNameEditingDone()
 {
-    if (Delegate)
-        Delegate->UpdateTabCaption(ed_VolumeName->text(), ScenarioNumber);
+    retitleTab();
+    UpdateScenario();
+}
+
+void TFrmVolume::finishEditing()
+{
+    finishVolumeEdit();
+    normalizeGenVolume();
+    retitleTab();
     UpdateScenario();
 }
 
 void TFrmVolume::UpdateScenario()
 {
-    // A failure leaves the boxes as typed, so the next leaving of a box tries again.
-    VS::updateScenario(*m_db, VolumeID, ed_VolumeName->text(), generalVolume());
+    const QString name = ed_VolumeName->text();
+    const double volume = generalVolume();
+    if (name == m_storedName && volume == m_storedGenVolume)
+        return;
+    VS::updateScenario(*m_db, VolumeID, name, volume);
+    m_storedName = name;
+    m_storedGenVolume = volume;
 }
 
 void TFrmVolume::UpdateScenarioNumber(qint32 n)
 {
     ScenarioNumber = n;
-    if (Delegate)
-        Delegate->UpdateTabCaption(ed_VolumeName->text(), n);
+    retitleTab();
 }

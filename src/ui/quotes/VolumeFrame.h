@@ -54,12 +54,14 @@ public:
     void btn_ToBottomClick() { move(VolumeScenarios::Move::ToBottom); }
     void ed_GenVolumeEditingDone();
     void ed_VolumeNameEditingDone();
-    // Editing of the volume cell of list row `row` (0-based) ended with `text`.
+    // Editing of the volume cell of list row `row` (0-based) ended with `text`. A text that is
+    // no volume, or a volume that cannot be stored, throws; the cell then shows the stored one.
     void QuoteVolumesEditingDone(int row, const QString &text);
 
-    // Stores a volume cell that is still open, before the list changes under it or the frame
-    // goes.
-    void finishVolumeEdit();
+    // Stores what is still typed and not stored (an open volume cell, the name, the general
+    // volume), before the frame goes. Throws when that fails; the typed name and general volume
+    // then stay in their boxes.
+    void finishEditing();
 
     // The number the general volume box stands for.
     double generalVolume() const;
@@ -71,7 +73,13 @@ private:
     void FillUpList();
     void FillUpVolumeList();
     void CheckButtons();
+    // Stores the name and general volume when they differ from what is stored.
     void UpdateScenario();
+    // An empty or unconvertible general volume box shows the number it stands for.
+    void normalizeGenVolume();
+    void retitleTab();
+    // Stores a volume cell that is still open, before the list changes under it.
+    void finishVolumeEdit();
     void move(VolumeScenarios::Move how);
     int currentRow() const;
     void sizeColumns();
@@ -83,6 +91,10 @@ private:
     qint32 PackageID = -1;
     qint32 ScenarioNumber = 0;
     qint32 VolumeID = -1;
+    // What the database holds for the two boxes: a box is unsaved while it differs from this,
+    // so a save that failed is tried again at the next leaving of a box or closing.
+    QString m_storedName;
+    double m_storedGenVolume = 0;
     QVector<VolumeScenarios::TQuotesData> NotInScenario;
     QVector<VolumeScenarios::TQuotesData> InScenarioQuotes;
 

@@ -136,31 +136,42 @@ void TVolumeSetup::CheckButtons()
 
 void TVolumeSetup::PackageSelCloseUp()
 {
-    PackageID = qint32(PackageSel->key());
-    CheckButtons();
-    SetupTabs();
+    try {
+        SetupTabs(qint32(PackageSel->key()));
+    } catch (...) {
+        // What the tabs hold could not be stored, so they stay, and the list goes back to the
+        // package they show.
+        if (PackageSel->key() != PackageID)
+            PackageSel->setKey(PackageID);
+        throw;
+    }
 }
 
 void TVolumeSetup::finishEdits()
 {
-    // A volume cell is ended by its frame; taking the focus away then ends the entry of a name
-    // or general volume box. Each frame's failure has its own box, and the others still store.
-    for (int i = 0; i < VolTabs->count(); ++i)
-        if (TFrmVolume *frame = GetTabFrame(i))
-            guarded([&] { frame->finishVolumeEdit(); });
-    if (QWidget *w = focusWidget(); w && VolTabs->isAncestorOf(w))
-        w->clearFocus();
+    for (int i = 0; i < VolTabs->count(); ++i) {
+        try {
+            GetTabFrame(i)->finishEditing();
+        } catch (...) {
+            VolTabs->setCurrentIndex(i);
+            throw;
+        }
+    }
 }
 
 void TVolumeSetup::done(int result)
 {
-    finishEdits();
-    QDialog::done(result);
+    // Every way of closing comes here. Nothing typed goes unstored: when it cannot be stored,
+    // the window stays open with the text and the error box says why.
+    if (guarded([&] { finishEdits(); }))
+        QDialog::done(result);
 }
 
-void TVolumeSetup::SetupTabs()
+void TVolumeSetup::SetupTabs(qint32 packageId)
 {
     finishEdits();
+    PackageID = packageId;
+    CheckButtons();
     while (VolTabs->count() > 0) {
         QWidget *page = VolTabs->widget(0);
         VolTabs->removeTab(0);
@@ -233,7 +244,7 @@ void TVolumeSetup::RefreshScenarios()
     } catch (...) {
         // Show the scenarios in their stored order again.
         try {
-            SetupTabs();
+            SetupTabs(PackageID);
         } catch (...) {
         }
         throw;

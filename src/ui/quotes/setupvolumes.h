@@ -56,8 +56,10 @@ protected:
 private:
     void setUpLayout();
     void CheckButtons();
-    void SetupTabs();
-    // What is still being typed in the frames is stored before they go.
+    // Shows the scenarios of `packageId`, once what the old tabs hold is stored.
+    void SetupTabs(qint32 packageId);
+    // Stores what is still typed in every frame, before the frames go or the window closes.
+    // Throws at the first frame that cannot store it, with its tab brought to the front.
     void finishEdits();
     TFrmVolume *CreateTab(const QString &caption);
     void RefreshScenarios();

@@ -1,5 +1,6 @@
 #include "core/app/Sql.h"
 #include "core/common/Numbers.h"
+#include "core/quotes/PackageData.h"
 #include "core/quotes/VolumeScenarios.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/LookupCombo.h"
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace VS = VolumeScenarios;
 
@@ -99,6 +101,40 @@ protected:
     }
     static void selectRight(TFrmVolume *f, int row) { child<QTableWidget>(f, "QuoteVolumes")->setCurrentCell(row, 0); }
     static QString sep() { return QString(Numbers::decimalSeparator()); }
+
+    // Opens the volume cell of `row` (0-based) and types `text` into it, without ending the edit.
+    static NumberEdit *typeIntoCell(TFrmVolume *f, int row, const QString &text)
+    {
+        auto *grid = child<QTableWidget>(f, "QuoteVolumes");
+        grid->setCurrentCell(row, 1);
+        grid->editItem(grid->item(row, 1));
+        auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(row, 1)));
+        if (!editor) {
+            ADD_FAILURE() << "no cell editor";
+            return nullptr;
+        }
+        editor->setFocus();
+        editor->setText(text);
+        return editor;
+    }
+    // The view ends an edit on a later turn of the event loop, the frame one turn after.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // Another program's write lock on the file, for as long as it lives.
+    struct FileLock
+    {
+        explicit FileLock(const QString &file)
+            : other(file)
+            , lock(other)
+        {
+        }
+        Sql::Connection other;
+        Sql::Transaction lock;
+    };
 
     void refuse(const char *event, const char *table)
     {
@@ -362,39 +398,42 @@ TEST_F(VolumeSetupTest, AVolumeCellStoresANumberAndShowsTheStoredVolumeOtherwise
     QApplication::setActiveWindow(w.get());
 
     auto edit = [&](int row, const QString &keys) {
-        grid->setCurrentCell(row, 1);
-        grid->editItem(grid->item(row, 1));
-        auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(row, 1)));
-        if (!editor) {
-            ADD_FAILURE() << "no cell editor";
+        NumberEdit *editor = typeIntoCell(f, row, QString());
+        if (!editor)
             return;
-        }
-        editor->clear();
         QTest::keyClicks(editor, keys);
-
         QTest::keyClick(editor, Qt::Key_Return);
-        // The view ends the editing on a later turn of the event loop, the frame one turn after.
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        settle();
     };
     edit(1, QStringLiteral("-7") + sep() + QStringLiteral("5x"));
     EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=7.5", "C@2=10"}));
     EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("7") + sep() + QStringLiteral("5"));
+    EXPECT_TRUE(dlg->messages().isEmpty());
+
+    // What cannot be typed arrives by other ways (a paste the box lets through, an edit ended
+    // by the program): each is reported, nothing is stored, and the cell shows the stored volume.
     for (const QString &junk : {QString(), sep()}) {
         edit(2, junk);
         EXPECT_EQ(stored(id).last(), QStringLiteral("C@2=10"));
         EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("10"));
     }
+    EXPECT_EQ(dlg->messages().size(), 2);
+    const QString junk[] = {QString(), QStringLiteral("."), QStringLiteral(","), QStringLiteral("-"),
+                            QStringLiteral("abc"), QStringLiteral("1e"), QStringLiteral("-5"), QStringLiteral(" ")};
+    for (const QString &text : junk) {
+        dlg->asked.clear();
+        grid->item(2, 1)->setText(text); // as an editor that wrote its text would leave it
+        guarded([&] { f->QuoteVolumesEditingDone(2, text); });
+        EXPECT_EQ(dlg->messages().size(), 1) << text.toStdString();
+        EXPECT_EQ(stored(id).last(), QStringLiteral("C@2=10")) << text.toStdString();
+        EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("10")) << text.toStdString();
+    }
+    dlg->asked.clear();
 
     // A speed button pressed while a cell is open stores its entry first.
-    grid->setCurrentCell(2, 1);
-    grid->editItem(grid->item(2, 1));
-    auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(2, 1)));
-    ASSERT_TRUE(editor);
-    editor->setText(QStringLiteral("3"));
+    ASSERT_TRUE(typeIntoCell(f, 2, QStringLiteral("3")));
     click(f, "btn_ToTop");
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(stored(id), QStringList({"C@0=3", "A@1=10", "B@2=7.5"}));
     EXPECT_EQ(grid->currentRow(), 0);
     EXPECT_TRUE(dlg->messages().isEmpty());
@@ -553,21 +592,12 @@ TEST_F(VolumeSetupTest, WhatIsStillBeingTypedIsStoredWhenTheTabsAreRebuiltOrTheW
     VS::addQuotes(*db(), id, quotes, 10);
     auto w = open(package);
     QApplication::setActiveWindow(w.get());
-    const auto typeIntoCell = [&](int row, const QString &text) {
-        auto *grid = child<QTableWidget>(w->GetTabFrame(0), "QuoteVolumes");
-        grid->setCurrentCell(row, 1);
-        grid->editItem(grid->item(row, 1));
-        auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(row, 1)));
-        ASSERT_TRUE(editor);
-        editor->setFocus();
-        editor->setText(text);
-    };
 
-    typeIntoCell(0, QStringLiteral("4"));
+    ASSERT_TRUE(typeIntoCell(w->GetTabFrame(0), 0, QStringLiteral("4")));
     choosePackage(*w, package);
     EXPECT_EQ(stored(id).first(), QStringLiteral("A@0=4"));
 
-    typeIntoCell(1, QStringLiteral("5"));
+    ASSERT_TRUE(typeIntoCell(w->GetTabFrame(0), 1, QStringLiteral("5")));
     w->reject();
     EXPECT_EQ(stored(id), QStringList({"A@0=4", "B@1=5", "C@2=10"}));
 
@@ -581,4 +611,127 @@ TEST_F(VolumeSetupTest, WhatIsStillBeingTypedIsStoredWhenTheTabsAreRebuiltOrTheW
     EXPECT_EQ(db()->scalar(QStringLiteral("SELECT VolumeName FROM Volumes WHERE VolumeID=:v"),
                            {{QStringLiteral("v"), id}}).toString(), QStringLiteral("Peak"));
     EXPECT_TRUE(dlg->messages().isEmpty());
+
+    // Another package chosen while the typed name cannot be stored: the tabs stay with the text,
+    // and the list goes back to their package.
+    w->show();
+    const qint32 other = addPackage(QStringLiteral("Other"));
+    w->findChild<LookupCombo *>(QStringLiteral("PackageSel"))->setRows(Packages::choices(*db()), true);
+    name = child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName");
+    name->setText(QStringLiteral("Trough"));
+    db()->setBusyTimeout(50);
+    {
+        FileLock lock(db()->fileName());
+        choosePackage(*w, other);
+    }
+    EXPECT_EQ(dlg->messages(), QStringList({"Error: database is locked"}));
+    EXPECT_EQ(w->findChild<LookupCombo *>(QStringLiteral("PackageSel"))->key(), package);
+    ASSERT_EQ(w->tabs()->count(), 1);
+    EXPECT_EQ(name->text(), QStringLiteral("Trough"));
+    choosePackage(*w, other);
+    EXPECT_EQ(w->tabs()->count(), 0);
+    EXPECT_EQ(scenarios(package), QStringList({"Trough@0"}));
+}
+
+TEST_F(VolumeSetupTest, EndingAVolumeCellLeavesTheListsAndTheUsersChoiceAsTheyAre)
+{
+    const qint32 id = addScenario(package, QStringLiteral("Base"), 0, 4);
+    VS::addQuotes(*db(), id, {quotes[0], quotes[1]}, 10);
+    auto w = open(package);
+    QApplication::setActiveWindow(w.get());
+    TFrmVolume *f = w->GetTabFrame(0);
+    auto *list = child<QListWidget>(f, "QuoteList");
+    auto *grid = child<QTableWidget>(f, "QuoteVolumes");
+
+    // The click on the package's quotes that ends the edit chooses the quote it was aimed at.
+    typeIntoCell(f, 1, QStringLiteral("25"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    settle();
+    EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=25"}));
+    EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("25"));
+    EXPECT_EQ(list->selectedItems().size(), 1);
+    EXPECT_TRUE(enabled(f, "btn_Add"));
+
+    // "Add" pressed with a cell open stores the volume and adds the chosen quote.
+    typeIntoCell(f, 0, QStringLiteral("7"));
+    click(f, "btn_Add");
+    settle();
+    EXPECT_EQ(stored(id), QStringList({"A@0=7", "B@1=25", "C@2=4"}));
+    EXPECT_EQ(right(f), QStringList({"A : d=7", "B : d=25", "C : d=4"}));
+    EXPECT_TRUE(dlg->messages().isEmpty());
+
+    // A volume that cannot be stored is reported, and the lists show what the file holds, also
+    // what changed there meanwhile.
+    db()->exec(QStringLiteral("UPDATE VolumeQuotes SET VQ_QuoteVolume=30 WHERE VQ_QuoteOrder=1"));
+    db()->setBusyTimeout(50);
+    {
+        FileLock lock(db()->fileName());
+        NumberEdit *editor = typeIntoCell(f, 0, QStringLiteral("99"));
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+    }
+    EXPECT_EQ(dlg->messages(), QStringList({"Error: database is locked"}));
+    EXPECT_EQ(stored(id), QStringList({"A@0=7", "B@1=30", "C@2=4"}));
+    EXPECT_EQ(right(f), QStringList({"A : d=7", "B : d=30", "C : d=4"}));
+}
+
+TEST_F(VolumeSetupTest, EveryWayOfClosingStoresTheTypedNamesAndVolumesOfEveryTabOrStaysOpen)
+{
+    const qint32 base = addScenario(package, QStringLiteral("Base"), 0, 10);
+    const qint32 high = addScenario(package, QStringLiteral("High"), 1, 20);
+    db()->setBusyTimeout(50);
+    const auto name = [&](qint32 id) {
+        return db()->scalar(QStringLiteral("SELECT VolumeName FROM Volumes WHERE VolumeID=:v"), {{"v", id}}).toString();
+    };
+    const auto volume = [&](qint32 id) {
+        return db()->scalar(QStringLiteral("SELECT VolumeGenVolume FROM Volumes WHERE VolumeID=:v"), {{"v", id}})
+            .toDouble();
+    };
+
+    struct Way
+    {
+        const char *name;
+        std::function<void(TVolumeSetup &, QWidget *focus)> close;
+    };
+    const Way ways[] = {
+        {"Close", [](TVolumeSetup &w, QWidget *) { click(&w, "btn_Close"); }},
+        {"Escape", [](TVolumeSetup &, QWidget *focus) { QTest::keyClick(focus, Qt::Key_Escape); }},
+        {"title bar", [](TVolumeSetup &w, QWidget *) { w.close(); }},
+    };
+    int n = 0;
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        ++n;
+        const QString typedName = QStringLiteral("Peak ") + QString::number(n);
+        const QString typedVolume = QString::number(n) + sep() + QStringLiteral("5");
+        dlg->asked.clear();
+        auto w = open(package);
+        QApplication::setActiveWindow(w.get());
+        auto *nameBox = child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName");
+        auto *volumeBox = child<QLineEdit>(w->GetTabFrame(1), "ed_GenVolume");
+        nameBox->setFocus();
+        {
+            FileLock lock(db()->fileName());
+            // The name was left once already and could not be stored; the volume of the other
+            // tab was typed and not left yet.
+            nameBox->setText(typedName);
+            QTest::keyClick(nameBox, Qt::Key_Return);
+            volumeBox->setText(typedVolume);
+            way.close(*w, nameBox);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(dlg->messages(), QStringList(2, QStringLiteral("Error: database is locked")));
+            EXPECT_EQ(nameBox->text(), typedName);
+            EXPECT_EQ(volumeBox->text(), typedVolume);
+        }
+        EXPECT_EQ(scenarios(package), QStringList({"Base@0", "High@1"}));
+
+        way.close(*w, nameBox);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(name(base), typedName);
+        EXPECT_EQ(volume(high), n + 0.5);
+        EXPECT_EQ(dlg->messages().size(), 2);
+        // The next round starts from the stored names again.
+        db()->exec(QStringLiteral("UPDATE Volumes SET VolumeName='Base' WHERE VolumeID=:v"), {{"v", base}});
+    }
 }

@@ -306,6 +306,18 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
         WorkbookWriter::save(sheet, workbook);
     }
     QDir(m_dir.path()).mkdir(QStringLiteral("folder.db"));
+    // Names of our tables taken by something that is no table; a view that never ends must not
+    // even be read by the check.
+    const QString viewed = makeDatabase(QStringLiteral("view.db"));
+    db()->exec(QStringLiteral("DROP TABLE QuoteSetup"));
+    db()->exec(QStringLiteral("CREATE VIEW QuoteSetup AS WITH RECURSIVE n(i) AS "
+                              "(SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS QS_ID FROM n"));
+    const QString indexed = makeDatabase(QStringLiteral("index.db"));
+    db()->exec(QStringLiteral("DROP TABLE package"));
+    db()->exec(QStringLiteral("CREATE INDEX package ON WC (WC_Name)"));
+    // A user's own trigger changes nothing of what the file is.
+    const QString triggered = makeDatabase(QStringLiteral("trigger.db"));
+    db()->exec(QStringLiteral("CREATE TRIGGER Quote AFTER INSERT ON WC BEGIN SELECT 1; END"));
 
     struct Case
     {
@@ -325,6 +337,9 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
         {"a zip archive", write(QStringLiteral("a.zip"), QByteArray("PK\x03\x04", 4) + QByteArray(200, 'z')),
          K::NotDatabase, true},
         {"a database without our tables", foreign, K::NoTables, true},
+        {"a database with a view in place of a table", viewed, K::NotTable, true},
+        {"a database with an index in place of a table", indexed, K::NotTable, true},
+        {"a database with a trigger of its user", triggered, K::Database, false},
         {"a missing file", path(QStringLiteral("missing.db")), K::Missing, false},
         {"no name at all", QString(), K::Missing, false},
         {"a folder", path(QStringLiteral("folder.db")), K::Folder, false},
@@ -352,4 +367,8 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
     EXPECT_EQ(Schema::checkFile(write(QStringLiteral("notes2.txt"), "x")).problem,
               QStringLiteral("The file \"") + QDir::toNativeSeparators(path(QStringLiteral("notes2.txt")))
                   + QStringLiteral("\" is not a database file."));
+    EXPECT_EQ(Schema::checkFile(viewed).problem,
+              QStringLiteral("The file \"") + QDir::toNativeSeparators(viewed)
+                  + QStringLiteral("\" is not a database of this program: QuoteSetup is a view, not a table."));
+    EXPECT_TRUE(Schema::checkFile(indexed).problem.endsWith(QLatin1String(": Package is an index, not a table.")));
 }

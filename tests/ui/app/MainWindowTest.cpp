@@ -518,7 +518,15 @@ TEST_F(MainWindowTest, OpenDatabaseRefusesAFileThatIsNoDatabaseAndKeepsTheCurren
         read.ReadIni();
         return read.DataBaseDir;
     };
-    const QString files[] = {write("notes.txt", "not a database\n"), write("empty.db", {})};
+    const auto withView = [this] {
+        const QString file = path("view.db");
+        Schema::createMissingTables(file);
+        Sql::Connection db(file);
+        db.exec("DROP TABLE QuoteSetup");
+        db.exec("CREATE VIEW QuoteSetup AS SELECT * FROM Package");
+        return file;
+    };
+    const QString files[] = {write("notes.txt", "not a database\n"), write("empty.db", {}), withView()};
     for (const QString &bad : files) {
         SCOPED_TRACE(bad.toStdString());
         const QString refusal = "Error: " + Schema::chosenDatabaseRefusal(bad);

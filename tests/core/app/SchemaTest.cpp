@@ -151,12 +151,6 @@ TEST_F(SchemaTest, OpeningAddsTheReadIndexesOnlyWhereTheirTablesExist)
 TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
 {
     using K = Schema::FileCheck::Kind;
-    const auto write = [this](const QString &name, const QByteArray &bytes) {
-        QFile f(path(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path(name);
-    };
     const QString valid = makeDatabase(QStringLiteral("valid.db"));
     // Enough rows for many pages, so that a copy cut in half misses some of them.
     Sql::Transaction fill(*db());
@@ -189,10 +183,7 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
     QDir(m_dir.path()).mkdir(QStringLiteral("folder.db"));
     // Names of our tables taken by something that is no table; a view that never ends must not
     // even be read by the check.
-    const QString viewed = makeDatabase(QStringLiteral("view.db"));
-    db()->exec(QStringLiteral("DROP TABLE QuoteSetup"));
-    db()->exec(QStringLiteral("CREATE VIEW QuoteSetup AS WITH RECURSIVE n(i) AS "
-                              "(SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS QS_ID FROM n"));
+    const QString viewed = makeDatabaseWithView(QStringLiteral("view.db"));
     const QString indexed = makeDatabase(QStringLiteral("index.db"));
     db()->exec(QStringLiteral("DROP TABLE package"));
     db()->exec(QStringLiteral("CREATE INDEX package ON WC (WC_Name)"));
@@ -210,12 +201,12 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
     const Case cases[] = {
         {"a database", valid, K::Database, false},
         {"a database of an older version", older, K::Database, false},
-        {"an empty file", write(QStringLiteral("empty.db"), {}), K::Empty, true},
-        {"a text file", write(QStringLiteral("notes.txt"), "Quote notes\nline two\n"), K::NotDatabase, true},
-        {"a truncated copy", write(QStringLiteral("half.db"), whole.left(whole.size() / 2)), K::Damaged, true},
-        {"a copy cut inside its header", write(QStringLiteral("head.db"), whole.left(60)), K::Damaged, true},
+        {"an empty file", writeFile(QStringLiteral("empty.db"), {}), K::Empty, true},
+        {"a text file", writeFile(QStringLiteral("notes.txt"), "Quote notes\nline two\n"), K::NotDatabase, true},
+        {"a truncated copy", writeFile(QStringLiteral("half.db"), whole.left(whole.size() / 2)), K::Damaged, true},
+        {"a copy cut inside its header", writeFile(QStringLiteral("head.db"), whole.left(60)), K::Damaged, true},
         {"a workbook", workbook, K::NotDatabase, true},
-        {"a zip archive", write(QStringLiteral("a.zip"), QByteArray("PK\x03\x04", 4) + QByteArray(200, 'z')),
+        {"a zip archive", writeFile(QStringLiteral("a.zip"), QByteArray("PK\x03\x04", 4) + QByteArray(200, 'z')),
          K::NotDatabase, true},
         {"a database without our tables", foreign, K::NoTables, true},
         {"a database with a view in place of a table", viewed, K::NotTable, true},
@@ -245,7 +236,7 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
         EXPECT_EQ(after.size(), before.size());
         EXPECT_FALSE(QFile::exists(c.file + QStringLiteral("-journal")));
     }
-    EXPECT_EQ(Schema::checkFile(write(QStringLiteral("notes2.txt"), "x")).problem,
+    EXPECT_EQ(Schema::checkFile(writeFile(QStringLiteral("notes2.txt"), "x")).problem,
               QStringLiteral("The file \"") + QDir::toNativeSeparators(path(QStringLiteral("notes2.txt")))
                   + QStringLiteral("\" is not a database file."));
     EXPECT_EQ(Schema::checkFile(viewed).problem,

@@ -34,19 +34,11 @@ TEST_F(SqlTest, OpeningAMissingFileNeverCreatesIt)
 
 TEST_F(SqlTest, AFileThatFailsToOpenLeavesNoHandleOpen)
 {
-    const auto write = [this](const QString &name, const QByteArray &bytes) {
-        QFile f(path(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path(name);
-    };
     // SQLite opens all of these; only the first read shows what they are.
-    const QString junk = write(QStringLiteral("junk.db"), QByteArray(4096, 'x'));
-    const QString damaged = write(QStringLiteral("damaged.db"),
+    const QString junk = writeFile(QStringLiteral("junk.db"), QByteArray(4096, 'x'));
+    const QString damaged = writeFile(QStringLiteral("damaged.db"),
                                   QByteArray("SQLite format 3\0", 16) + QByteArray(4096 - 16, '\xff'));
-    const QString viewed = makeDatabase(QStringLiteral("view.db"));
-    db()->exec(QStringLiteral("DROP TABLE QuoteSetup"));
-    db()->exec(QStringLiteral("CREATE VIEW QuoteSetup AS SELECT * FROM Package"));
+    const QString viewed = makeDatabaseWithView(QStringLiteral("view.db"));
 
     struct Case
     {

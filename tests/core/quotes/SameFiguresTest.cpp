@@ -1,4 +1,3 @@
-#include "core/app/Schema.h"
 #include "core/app/Sql.h"
 #include "core/model/buildquote.h"
 #include "core/quotes/QuoteDocument.h"

@@ -2,9 +2,30 @@
 
 #include "core/app/Schema.h"
 
+#include <QFile>
+
 void TempEnvTest::SetUp() { ASSERT_TRUE(m_dir.isValid()); }
 
 void TempEnvTest::TearDown() { m_db.reset(); }
+
+QString TempEnvTest::writeFile(const QString &name, const QByteArray &bytes) const
+{
+    QFile f(path(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name.toStdString();
+    f.write(bytes);
+    return path(name);
+}
+
+QString TempEnvTest::makeDatabaseWithView(const QString &name) const
+{
+    const QString file = path(name);
+    Schema::createMissingTables(file);
+    Sql::Connection db(file);
+    db.exec(QStringLiteral("DROP TABLE QuoteSetup"));
+    db.exec(QStringLiteral("CREATE VIEW QuoteSetup AS WITH RECURSIVE n(i) AS "
+                           "(SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS QS_ID FROM n"));
+    return file;
+}
 
 QString TempEnvTest::makeDatabase(const QString &name)
 {

@@ -17,6 +17,10 @@ protected:
     void TearDown() override;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    // Writes the bytes as path(name), replacing any file there; returns the path.
+    QString writeFile(const QString &name, const QByteArray &bytes) const;
+    // A database at path(name) whose QuoteSetup is a view that never ends; db() stays as it was.
+    QString makeDatabaseWithView(const QString &name) const;
     // Creates a fresh database with every table at path(name) and opens db() on it.
     QString makeDatabase(const QString &name = QStringLiteral("test.db"));
     // The handle on the database makeDatabase made last; null before.

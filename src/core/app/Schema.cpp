@@ -114,6 +114,24 @@ FileCheck checkFile(const QString &fileName)
         const QString result = db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
         if (result != QLatin1String("ok"))
             return verdict(FileCheck::Damaged, damaged, result);
+        // The windows read and write these names as tables: a view there (one that never ends
+        // freezes the program) or an index is refused. The user's own triggers are theirs.
+        Sql::Statement other = db.prepare(QStringLiteral(
+            "SELECT type FROM sqlite_master WHERE name=:name COLLATE NOCASE "
+            "AND type NOT IN ('table', 'trigger')"));
+        for (const TableDef &t : kTables) {
+            other.reset();
+            other.bind(QStringLiteral(":name"), QString::fromLatin1(t.name));
+            if (!other.next())
+                continue;
+            const QString type = other.text(0);
+            const QString what = type == QLatin1String("index") ? QStringLiteral("an index")
+                                                                : QStringLiteral("a ") + type;
+            return verdict(FileCheck::NotTable,
+                           QStringLiteral("The file %1 is not a database of this program: "),
+                           QString::fromLatin1(t.name) + QStringLiteral(" is ") + what
+                               + QStringLiteral(", not a table."));
+        }
         for (const TableDef &t : kTables)
             if (Sql::tableExists(db, QString::fromLatin1(t.name)))
                 return {FileCheck::Database, {}};

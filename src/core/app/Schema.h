@@ -38,6 +38,7 @@ struct FileCheck
         Database,    // an SQLite database holding tables of this program (some may be missing)
         Empty,       // an empty file: creating the database makes its tables
         NoTables,    // a sound SQLite database without any table of this program
+        NotTable,    // a database in which a name of our tables is taken by a view or an index
         NotDatabase, // any other file: text, a workbook, an archive, ...
         Damaged,     // an SQLite file that cannot be read whole, such as a truncated copy
         Unreadable,  // a file that cannot be opened for reading

@@ -32,7 +32,13 @@ Connection::Connection(const QString &fileName, Mode mode)
     sqlite3_extended_result_codes(m_db, 0);
     sqlite3_busy_timeout(m_db, 2000);
     // A file that exists but is no database fails here rather than on the first real statement.
-    exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
+    // No destructor runs for a constructor that throws, so the handle is closed here.
+    try {
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
+    } catch (...) {
+        sqlite3_close_v2(std::exchange(m_db, nullptr));
+        throw;
+    }
 }
 
 Database open(const QString &fileName) { return std::make_shared<Connection>(fileName); }

@@ -12,7 +12,7 @@ std::optional<Cell> load(Sql::Connection &db, qint32 modelID, qint32 wcID, qint3
 {
     Sql::Statement st = db.prepare(s("SELECT ModelWCFormula, ModelWCisAdder FROM ModelWC "
                                      "WHERE ModelWCModelID=:model AND ModelWCWCID=:wc "
-                                     "AND ModelWCCostElement=:ce"));
+                                     "AND ModelWCCostElement=:ce ORDER BY ModelWCID"));
     st.bind(s("model"), modelID).bind(s("wc"), wcID).bind(s("ce"), ceID);
     if (!st.next())
         return std::nullopt;
@@ -39,7 +39,7 @@ Orders orders(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID)
                                      "LEFT JOIN ModelWC ON ModelSWCID=ModelWCWCID "
                                      "AND ModelSModelID=ModelWCModelID "
                                      "WHERE ModelSModelID=:model AND ModelSWCID=:wc "
-                                     "AND ModelWCCostElement=:ce"));
+                                     "AND ModelWCCostElement=:ce ORDER BY ModelSID, ModelWCID"));
     st.bind(s("model"), modelID).bind(s("wc"), wcID).bind(s("ce"), ceID);
     if (!st.next())
         return {};

@@ -7,14 +7,15 @@ namespace RateTable {
 
 QVector<TRateData> readRates(Sql::Connection &db, const QString &date)
 {
-    // Names sort by character code (BINARY), so capitals come before small letters.
+    // Names sort by character code (BINARY), so capitals come before small letters; a name
+    // given twice, or periods that overlap, list in the order they were stored.
     Sql::Statement st = db.prepare(QStringLiteral(
         "SELECT VariableName, VariableDescription, VariableTableID, VariableID, "
         "VariableTableDateFrom, VariableTableDateTo, VariableTableVarValue "
         "FROM Variables LEFT JOIN VariableTable ON VariableID=VariableTableVarID "
         "AND (VariableTableDateFrom<=:d) "
         "AND (VariableTableDateTo>:d OR VariableTableDateTo ISNULL OR VariableTableDateTo='') "
-        "WHERE VariableType=0 ORDER BY VariableName ASC"));
+        "WHERE VariableType=0 ORDER BY VariableName ASC, VariableID, VariableTableID"));
     st.bind(QStringLiteral("d"), date);
     QVector<TRateData> list;
     while (st.next()) {

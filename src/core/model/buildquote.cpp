@@ -18,7 +18,7 @@ const QString kCheckQuery = QStringLiteral(
     "LEFT JOIN ModelWC ON ModelSWCID=ModelWCWCID AND ModelWCModelID=ModelSModelID "
     "LEFT JOIN WC ON ModelSWCID=WC_ID "
     "LEFT JOIN CostElement ON ModelWCCostElement=CostElementID "
-    "WHERE ModelSModelID=:ModelID ORDER BY ModelSWCOrder ASC, ModelWCOrder ASC");
+    "WHERE ModelSModelID=:ModelID ORDER BY ModelSWCOrder ASC, ModelWCOrder ASC, ModelSID, ModelWCID");
 
 const QString kGenerationQuery = QStringLiteral(
     "SELECT ModelWCModelID, ModelWCWCID, ModelWCCostElement, ModelWCisAdder, ModelWCFormula, "
@@ -34,7 +34,8 @@ const QString kGenerationQuery = QStringLiteral(
     "ModelSModelID=WCVar.CalcVarModel AND WC_ID=WCVar.CalcVarWC "
     "LEFT JOIN VariabLes as WCVars ON WCVar.CalcVarVarID=WCVars.VariableID "
     "WHERE ModelSModelID=:ModelID AND ModelWCModelID=:ModelID "
-    "ORDER BY ModelSWCOrder ASC, ModelWCOrder ASC");
+    "ORDER BY ModelSWCOrder ASC, ModelWCOrder ASC, ModelWCID, ModelSID, CEVar.CalcVarID, "
+    "WCVar.CalcVarID");
 
 const QString kInputUpdate = QStringLiteral(
     "UPDATE Quote SET QuoteSetupID=:SetupID, QuoteVariableName=:QVarName, QuoteOrder=:Order "

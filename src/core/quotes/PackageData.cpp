@@ -32,10 +32,10 @@ Sql::Query listQuery()
 
 BulkEditQuotes regenerateQuotes(Sql::Connection &db, qint64 packageId)
 {
-    // The headers in the order the database returns them: that is the order of the blocks.
+    // The headers in the order they were stored: that is the order of the blocks.
     QVector<std::pair<qint32, qint32>> headers;
     Sql::Statement st = db.prepare(
-        QStringLiteral("SELECT QS_ID, QS_Model FROM QuoteSetup WHERE QS_Package=:Package"));
+        QStringLiteral("SELECT QS_ID, QS_Model FROM QuoteSetup WHERE QS_Package=:Package ORDER BY QS_ID"));
     st.bind(QStringLiteral(":Package"), packageId);
     while (st.next())
         headers.append({qint32(st.integer(0)), qint32(st.integer(1))});

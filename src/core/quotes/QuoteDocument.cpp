@@ -14,12 +14,15 @@ const QString QuoteDocument::TextWrongType = QStringLiteral("Wrong variable type
 
 namespace {
 
+// Where several rows match (periods that overlap, a model cell stored twice, a line number
+// repeated), the first one stored counts, and the queries say so: the order SQLite returns rows
+// in follows whatever index it reads through, and a price must not.
 const QString kLoadQuery = QStringLiteral(
     "SELECT QS_Name, QS_Date, QS_Model, QuoteID, QuoteWCID, QuoteCEID, QuoteVariable, "
     "QuoteVariableName, QuoteVariableValue, QuoteVarType, QuoteAdder, ModelWCFormula "
     "FROM QuoteSetup LEFT JOIN Quote ON QS_ID=QuoteSetupID "
     "LEFT JOIN ModelWC ON QuoteWCID=ModelWCWCID AND QuoteCEID=ModelWCCostElement "
-    "AND ModelWCModelID=QS_Model WHERE QS_ID=:QSID ORDER BY QuoteOrder ASC");
+    "AND ModelWCModelID=QS_Model WHERE QS_ID=:QSID ORDER BY QuoteOrder ASC, QuoteID, ModelWCID");
 
 enum LoadColumn {
     ColName, ColDate, ColModel, ColQuoteID, ColWCID, ColCEID, ColVariable, ColVariableName,
@@ -30,7 +33,7 @@ const QString kRateQuery = QStringLiteral(
     "SELECT VariableTableVarValue FROM VariableTable LEFT JOIN Variables "
     "ON VariableTableVarID=VariableID WHERE VariableTableVarID=:VarID "
     "AND VariableTableDateFrom<=:Date AND (VariableTableDateTo>:Date "
-    "OR VariableTableDateTo IsNull OR VariableTableDateTo='')");
+    "OR VariableTableDateTo IsNull OR VariableTableDateTo='') ORDER BY VariableTableID");
 
 const QString kCostElementQuery = QStringLiteral(
     "SELECT CostElementID, CostElementName FROM CostElement ORDER BY CostElementOrder ASC");

@@ -8,7 +8,7 @@ QVector<ScenarioQuote> quotesOfScenario(Sql::Connection &db, qint32 volumeId)
 {
     Sql::Statement st = db.prepare(QStringLiteral(
         "SELECT VQ_QuoteSetupID AS QuoteID, VQ_QuoteVolume AS Volume FROM VolumeQuotes "
-        "WHERE VQ_VolumeID=:VolID ORDER BY VQ_QuoteOrder"));
+        "WHERE VQ_VolumeID=:VolID ORDER BY VQ_QuoteOrder, VQ_ID"));
     st.bind(QStringLiteral(":VolID"), volumeId);
     QVector<ScenarioQuote> quotes;
     while (st.next())
@@ -67,7 +67,7 @@ QVector<TQuotesData> quotesInScenario(Sql::Connection &db, qint32 volumeId)
     Sql::Statement st = db.prepare(QStringLiteral(
         "SELECT QS_ID, VQ_QuoteVolume, QS_Name || ' : ' || QS_Description as QuoteName FROM QuoteSetup "
         "LEFT JOIN VolumeQuotes ON VQ_QuoteSetupID=QS_ID WHERE VQ_VolumeID=:VolID "
-        "ORDER BY VQ_QuoteOrder ASC"));
+        "ORDER BY VQ_QuoteOrder ASC, VQ_ID"));
     st.bind(VolID, volumeId);
     return readQuotes(st, 2, 1);
 }

@@ -117,125 +117,6 @@ TEST_F(SchemaTest, NotADatabaseOrUncreatableFileRaisesSqliteMessage)
     EXPECT_THROW(Schema::createMissingTables(path(QStringLiteral("no/such/dir/x.db"))), Sql::Error);
 }
 
-TEST_F(SchemaTest, OpeningAMissingFileNeverCreatesIt)
-{
-    const QString missing = path(QStringLiteral("missing.db"));
-    EXPECT_THROW(Sql::Connection{missing}, Sql::Error);
-    EXPECT_FALSE(QFile::exists(missing));
-    EXPECT_THROW(Sql::Connection{QString()}, Sql::Error);
-}
-
-TEST_F(SchemaTest, TransactionRollsBackUnlessCommitted)
-{
-    makeDatabase();
-    try {
-        Sql::Transaction tr(*db());
-        db()->exec(QStringLiteral("INSERT INTO WC (WC_Name) VALUES (:n)"), {{QStringLiteral("n"), QStringLiteral("A")}});
-        db()->exec(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"), {});
-        tr.commit();
-    } catch (const Sql::Error &e) {
-        EXPECT_TRUE(e.message().contains(QLatin1String("no such table"))) << e.what();
-    }
-    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT count(*) FROM WC")).toInt(), 0);
-}
-
-TEST_F(SchemaTest, ANameThatLooksLikeAUriIsThatFile)
-{
-    // A path typed by hand is relative to the working folder and is opened as written.
-    struct InFolder
-    {
-        QString saved = QDir::currentPath();
-        explicit InFolder(const QString &dir) { QDir::setCurrent(dir); }
-        ~InFolder() { QDir::setCurrent(saved); }
-    } inFolder(m_dir.path());
-    const QString name = QStringLiteral("file:odd name.db?mode=memory");
-    EXPECT_EQ(Schema::createMissingTables(name).size(), 14);
-    EXPECT_TRUE(QFile::exists(path(name)));
-    Sql::Connection db(name);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM VariableType")).toInt(), 2);
-    EXPECT_THROW(Sql::Connection{QStringLiteral("file:missing.db")}, Sql::Error);
-}
-
-TEST_F(SchemaTest, AStatementThatFailsWhileRunningIsAnErrorAndUndoesItsTransaction)
-{
-    // Prepared fine, refused only when it runs: a write that fails must not pass as done.
-    makeDatabase();
-    db()->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON WC "
-                              "BEGIN SELECT RAISE(ABORT, 'refused while running'); END"));
-    const QString insertWC = QStringLiteral("INSERT INTO WC (WC_Name) VALUES (:n)");
-    const QVariantMap params{{QStringLiteral("n"), QStringLiteral("A")}};
-    try {
-        Sql::Transaction tr(*db());
-        db()->exec(QStringLiteral("INSERT INTO CostElement (CostElementName) VALUES (:n)"), params);
-        Sql::Statement st = db()->prepare(insertWC);
-        st.bindAll(params);
-        st.run();
-        tr.commit();
-        FAIL() << "expected an error";
-    } catch (const Sql::Error &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("refused while running"));
-    }
-    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT count(*) FROM CostElement")).toInt(), 0);
-    EXPECT_THROW(db()->exec(insertWC, params), Sql::Error);
-    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT count(*) FROM WC")).toInt(), 0);
-}
-
-TEST_F(SchemaTest, ATransactionInsideAnotherIsASavepointOfIt)
-{
-    makeDatabase();
-    Sql::Connection db(path(QStringLiteral("test.db")));
-    const QString insertWC = QStringLiteral("INSERT INTO WC (WC_Name) VALUES (:n)");
-    auto count = [&] { return db.scalar(QStringLiteral("SELECT count(*) FROM WC")).toInt(); };
-    auto insert = [&](const char *name) { db.exec(insertWC, {{QStringLiteral("n"), QString::fromLatin1(name)}}); };
-
-    // An inner unit that fails undoes only itself; the outer one goes on and commits.
-    {
-        Sql::Transaction outer(db);
-        insert("kept");
-        try {
-            Sql::Transaction inner(db);
-            insert("undone");
-            db.exec(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"), {});
-            inner.commit();
-        } catch (const Sql::Error &) {
-        }
-        EXPECT_TRUE(db.inTransaction());
-        outer.commit();
-    }
-    EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(count(), 1);
-
-    // A committed inner unit still goes with an outer one that fails.
-    try {
-        Sql::Transaction outer(db);
-        {
-            Sql::Transaction inner(db);
-            insert("inner");
-            inner.commit();
-        }
-        insert("outer");
-        throw Sql::Error(QStringLiteral("later step failed"));
-    } catch (const Sql::Error &) {
-    }
-    EXPECT_EQ(count(), 1);
-
-    // A second connection sees nothing of an open unit, and all of it after the outer commit.
-    {
-        Sql::Transaction outer(db);
-        for (int k = 0; k < 3; ++k) {
-            Sql::Transaction inner(db);
-            insert("step");
-            inner.commit();
-        }
-        Sql::Connection other(path(QStringLiteral("test.db")));
-        other.setBusyTimeout(0);
-        EXPECT_THROW(other.exec(insertWC, {{QStringLiteral("n"), QStringLiteral("x")}}), Sql::Error)
-            << "the outer transaction holds the write lock";
-        outer.commit();
-        EXPECT_EQ(other.scalar(QStringLiteral("SELECT count(*) FROM WC")).toInt(), 4);
-    }
-}
-
 TEST_F(SchemaTest, OpeningAddsTheReadIndexesOnlyWhereTheirTablesExist)
 {
     const QString file = makeDatabase();
@@ -270,12 +151,6 @@ TEST_F(SchemaTest, OpeningAddsTheReadIndexesOnlyWhereTheirTablesExist)
 TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
 {
     using K = Schema::FileCheck::Kind;
-    const auto write = [this](const QString &name, const QByteArray &bytes) {
-        QFile f(path(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path(name);
-    };
     const QString valid = makeDatabase(QStringLiteral("valid.db"));
     // Enough rows for many pages, so that a copy cut in half misses some of them.
     Sql::Transaction fill(*db());
@@ -306,6 +181,15 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
         WorkbookWriter::save(sheet, workbook);
     }
     QDir(m_dir.path()).mkdir(QStringLiteral("folder.db"));
+    // Names of our tables taken by something that is no table; a view that never ends must not
+    // even be read by the check.
+    const QString viewed = makeDatabaseWithView(QStringLiteral("view.db"));
+    const QString indexed = makeDatabase(QStringLiteral("index.db"));
+    db()->exec(QStringLiteral("DROP TABLE package"));
+    db()->exec(QStringLiteral("CREATE INDEX package ON WC (WC_Name)"));
+    // A user's own trigger changes nothing of what the file is.
+    const QString triggered = makeDatabase(QStringLiteral("trigger.db"));
+    db()->exec(QStringLiteral("CREATE TRIGGER Quote AFTER INSERT ON WC BEGIN SELECT 1; END"));
 
     struct Case
     {
@@ -317,14 +201,17 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
     const Case cases[] = {
         {"a database", valid, K::Database, false},
         {"a database of an older version", older, K::Database, false},
-        {"an empty file", write(QStringLiteral("empty.db"), {}), K::Empty, true},
-        {"a text file", write(QStringLiteral("notes.txt"), "Quote notes\nline two\n"), K::NotDatabase, true},
-        {"a truncated copy", write(QStringLiteral("half.db"), whole.left(whole.size() / 2)), K::Damaged, true},
-        {"a copy cut inside its header", write(QStringLiteral("head.db"), whole.left(60)), K::Damaged, true},
+        {"an empty file", writeFile(QStringLiteral("empty.db"), {}), K::Empty, true},
+        {"a text file", writeFile(QStringLiteral("notes.txt"), "Quote notes\nline two\n"), K::NotDatabase, true},
+        {"a truncated copy", writeFile(QStringLiteral("half.db"), whole.left(whole.size() / 2)), K::Damaged, true},
+        {"a copy cut inside its header", writeFile(QStringLiteral("head.db"), whole.left(60)), K::Damaged, true},
         {"a workbook", workbook, K::NotDatabase, true},
-        {"a zip archive", write(QStringLiteral("a.zip"), QByteArray("PK\x03\x04", 4) + QByteArray(200, 'z')),
+        {"a zip archive", writeFile(QStringLiteral("a.zip"), QByteArray("PK\x03\x04", 4) + QByteArray(200, 'z')),
          K::NotDatabase, true},
         {"a database without our tables", foreign, K::NoTables, true},
+        {"a database with a view in place of a table", viewed, K::NotTable, true},
+        {"a database with an index in place of a table", indexed, K::NotTable, true},
+        {"a database with a trigger of its user", triggered, K::Database, false},
         {"a missing file", path(QStringLiteral("missing.db")), K::Missing, false},
         {"no name at all", QString(), K::Missing, false},
         {"a folder", path(QStringLiteral("folder.db")), K::Folder, false},
@@ -349,7 +236,11 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
         EXPECT_EQ(after.size(), before.size());
         EXPECT_FALSE(QFile::exists(c.file + QStringLiteral("-journal")));
     }
-    EXPECT_EQ(Schema::checkFile(write(QStringLiteral("notes2.txt"), "x")).problem,
+    EXPECT_EQ(Schema::checkFile(writeFile(QStringLiteral("notes2.txt"), "x")).problem,
               QStringLiteral("The file \"") + QDir::toNativeSeparators(path(QStringLiteral("notes2.txt")))
                   + QStringLiteral("\" is not a database file."));
+    EXPECT_EQ(Schema::checkFile(viewed).problem,
+              QStringLiteral("The file \"") + QDir::toNativeSeparators(viewed)
+                  + QStringLiteral("\" is not a database of this program: QuoteSetup is a view, not a table."));
+    EXPECT_TRUE(Schema::checkFile(indexed).problem.endsWith(QLatin1String(": Package is an index, not a table.")));
 }

@@ -506,19 +506,14 @@ TEST_F(MainWindowTest, OpenDatabaseRefusesAFileThatIsNoDatabaseAndKeepsTheCurren
 {
     const QString current = makeDatabase("cur.db");
     Glob.WriteIni();
-    const auto write = [this](const QString &name, const QByteArray &bytes) {
-        QFile f(path(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path(name);
-    };
     const auto stored = [] {
         TGlobals read;
         read.AppConfigDir = Glob.AppConfigDir;
         read.ReadIni();
         return read.DataBaseDir;
     };
-    const QString files[] = {write("notes.txt", "not a database\n"), write("empty.db", {})};
+    const QString files[] = {writeFile("notes.txt", "not a database\n"), writeFile("empty.db", {}),
+                             makeDatabaseWithView("view.db")};
     for (const QString &bad : files) {
         SCOPED_TRACE(bad.toStdString());
         const QString refusal = "Error: " + Schema::chosenDatabaseRefusal(bad);

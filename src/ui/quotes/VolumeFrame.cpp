@@ -1,6 +1,6 @@
 #include "ui/quotes/VolumeFrame.h"
 
-#include "core/common/Failure.h"
+#include "core/app/Failure.h"
 #include "core/common/Numbers.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/EditingDone.h"

@@ -2,36 +2,19 @@
 
 #include "core/common/Numbers.h"
 
-#include <QKeyEvent>
 #include <QSignalBlocker>
 
 NumberEdit::NumberEdit(QWidget *parent)
     : QLineEdit(parent)
+    , m_entry(new NumberEntry::Filter(this, NumberEntry::Minus::Leading))
 {
     connect(this, &QLineEdit::textChanged, this, &NumberEdit::guard);
 }
 
-void NumberEdit::keyPressEvent(QKeyEvent *e)
+void NumberEdit::setNegativeAllowed(bool allowed)
 {
-    const QString t = e->text();
-    if (t.size() == 1 && t.at(0).isPrint()
-        && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        const QChar c = t.at(0);
-        const QChar sep = Numbers::decimalSeparator();
-        bool pass = false;
-        if (c.isDigit() && c.unicode() < 128)
-            pass = true;
-        else if (c == sep)
-            pass = !text().contains(sep);
-        else if (c == QLatin1Char('-'))
-            pass = m_negativeAllowed && !text().contains(c) && cursorPosition() == 0
-                && !hasSelectedText();
-        if (!pass) {
-            e->accept();
-            return;
-        }
-    }
-    QLineEdit::keyPressEvent(e);
+    m_negativeAllowed = allowed;
+    m_entry->setMinus(allowed ? NumberEntry::Minus::Leading : NumberEntry::Minus::None);
 }
 
 void NumberEdit::guard(const QString &text)

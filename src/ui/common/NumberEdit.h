@@ -2,16 +2,19 @@
 // An edit box that holds a number typed with the locale's decimal separator, or a prefix of
 // one ("-", a lone separator). Used where a value or a constant is typed in.
 //
-// Key filter: only digits, "-" and the decimal separator are typed in (editing keys pass);
-// a second separator is dropped, and "-" is dropped when the text has one, when the caret is
-// not at the start or when text is selected.
+// Key filter (NumberEntry): only digits, "-" and the decimal separator are typed in (editing
+// keys pass); a second separator is dropped, and "-" is dropped when the text has one, when the
+// caret is not at the start or when text is selected. Pasted or dropped text holding any other
+// character is refused whole.
 // Change guard, on every change of the text (also one made by the program): an empty text is
 // left alone; one character is accepted when it is "-", the separator or a digit, otherwise
 // the box is emptied; a longer text is accepted when it converts to a number, otherwise the
-// last accepted text comes back (pasted junk). After each change `guarded(isNumber)` tells
-// whether the text now denotes a number.
-// Without negatives (setNegativeAllowed(false)) "-" cannot be typed, a lone "-" empties the box
-// and a negative number (pasted) brings back the last accepted text.
+// last accepted text comes back (a paste that makes no number, such as a second separator).
+// After each change `guarded(isNumber)` tells whether the text now denotes a number.
+// Without negatives (setNegativeAllowed(false)) "-" can neither be typed nor pasted; a lone "-"
+// set by the program empties the box and a negative number brings back the last accepted text.
+
+#include "ui/common/NumberEntry.h"
 
 #include <QLineEdit>
 
@@ -23,17 +26,15 @@ public:
 
     QString lastValid() const { return m_lastValid; }
     void setLastValid(const QString &text) { m_lastValid = text; }
-    void setNegativeAllowed(bool allowed) { m_negativeAllowed = allowed; }
+    void setNegativeAllowed(bool allowed);
 
 signals:
     void guarded(bool isNumber);
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void guard(const QString &text);
 
     QString m_lastValid;
     bool m_negativeAllowed = true;
+    NumberEntry::Filter *m_entry;
 };

@@ -1,12 +1,11 @@
 #include "ui/common/SheetView.h"
 
-#include "core/common/Numbers.h"
+#include "ui/common/NumberEntry.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHash>
 #include <cmath>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,7 +82,7 @@ public:
     {
         QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *edit = qobject_cast<QLineEdit *>(w); edit && m_view->numericEditor())
-            edit->installEventFilter(new NumericKeyFilter(edit));
+            new NumberEntry::Filter(edit, NumberEntry::Minus::Anywhere);
         return w;
     }
 
@@ -92,38 +91,6 @@ private:
 };
 
 } // namespace
-
-bool numericKeyAccepted(const QString &editorText, const QString &typed)
-{
-    if (typed.isEmpty())
-        return true;
-    const QChar ch = typed.at(0);
-    if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
-        return true; // backspace and other control keys
-    if ((ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char('-'))
-        return true;
-    if (ch == Numbers::decimalSeparator())
-        return !editorText.contains(ch);
-    return false;
-}
-
-bool NumericKeyFilter::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *ke = static_cast<QKeyEvent *>(event);
-        auto *edit = qobject_cast<QLineEdit *>(watched);
-        if (edit && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            // A typed character replaces the selection, so only the text that stays counts:
-            // typing over a selected "2.5" may start a new decimal number.
-            QString staying = edit->text();
-            if (edit->hasSelectedText())
-                staying.remove(edit->selectionStart(), edit->selectedText().size());
-            if (!numericKeyAccepted(staying, ke->text()))
-                return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
 
 // ---- model ----
 

@@ -12,21 +12,6 @@
 #include <functional>
 #include <optional>
 
-class QLineEdit;
-
-// The numeric key filter of the grids' cell editor: digits, "-" anywhere, backspace and one
-// decimal separator of the locale; every other character is refused. Keys without a character
-// (arrows, Enter, Escape, Delete) pass. `editorText` is the text the key leaves standing (the
-// editor's text without its selection, which the key replaces).
-bool numericKeyAccepted(const QString &editorText, const QString &typed);
-
-class NumericKeyFilter : public QObject
-{
-public:
-    explicit NumericKeyFilter(QObject *parent = nullptr) : QObject(parent) {}
-    bool eventFilter(QObject *watched, QEvent *event) override;
-};
-
 class SheetModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -1,42 +1,8 @@
-#include "core/common/Numbers.h"
 #include "ui/common/SheetView.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractItemModelTester>
-#include <QLineEdit>
-#include <QTest>
 #include <gtest/gtest.h>
-
-TEST(SheetViewTest, NumericKeyFilterFollowsTheLocale)
-{
-    const QString sep = QString(Numbers::decimalSeparator());
-    const QString other = sep == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
-    struct Case
-    {
-        QString text, typed;
-        bool accepted;
-    } cases[] = {
-        {QString(), QStringLiteral("7"), true},
-        {QStringLiteral("1"), QStringLiteral("-"), true}, // a minus anywhere, checked at the end
-        {QStringLiteral("-1-"), QStringLiteral("-"), true},
-        {QStringLiteral("1"), sep, true},
-        {QStringLiteral("1") + sep + QStringLiteral("5"), sep, false}, // a second separator
-        {QStringLiteral("1"), other, false},
-        {QStringLiteral("1"), QStringLiteral("e"), false},
-        {QStringLiteral("1"), QStringLiteral(" "), false},
-        {QStringLiteral("1"), QStringLiteral("\b"), true},
-        {QStringLiteral("1"), QString(), true}, // arrows, Enter: no character
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(numericKeyAccepted(c.text, c.typed), c.accepted)
-            << c.text.toStdString() << " + " << c.typed.toStdString();
-
-    QLineEdit edit;
-    NumericKeyFilter filter;
-    edit.installEventFilter(&filter);
-    QTest::keyClicks(&edit, QStringLiteral("1a2") + other + sep + QStringLiteral("5") + sep + QStringLiteral("-"));
-    EXPECT_EQ(edit.text(), QStringLiteral("12") + sep + QStringLiteral("5-"));
-}
 
 TEST(SheetViewTest, ShowsTitleRowAsHeaderSpansWidthsAndEditsOnlyAllowedCells)
 {

@@ -595,17 +595,46 @@ TEST_F(FormulaWindowTest, TabFromANewSumNameGoesOnToItsDescription)
 
 TEST_F(FormulaWindowTest, AFailedSumSaveIsShownAndReloaded)
 {
+    // The window chose a place without a sum; then a sum was stored for it elsewhere (another
+    // window), and the window's own save of a new sum is refused. The reload after the failure
+    // must pick up the stored sum, or the next save would add a second sum to the place.
     open();
-    choose(2, 1, 1);
+    struct Case
     {
-        db()->exec("CREATE TRIGGER refuse BEFORE INSERT ON CalcVariable BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        const char *what;
+        QLineEdit *name, *description;
+        qint32 ce;
+    };
+    const Case cases[] = {
+        {"centre sum", sumCentre, sumCentreDesc, NamedSums::WholeCentre},
+        {"cell sum", sumCell, sumCellDesc, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg->asked.clear();
+        choose(2, 1, 1);
+        ASSERT_FALSE(c.description->isEnabled());
+        NamedSums::save(*db(), -1, "Stored", "stored elsewhere", 1, 1, c.ce);
+        db()->exec("CREATE TRIGGER refuse BEFORE INSERT ON Variables BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        c.name->setFocus();
+        QTest::keyClicks(c.name, "Orphan");
+        QTest::keyClick(c.name, Qt::Key_Return);
+        EXPECT_EQ(dlg->messages(), QStringList{"Error: refused"});
+        EXPECT_EQ(c.name->text(), "Orphan"); // the refused name stays, to be saved again
+        EXPECT_EQ(c.description->text(), "");
+        EXPECT_TRUE(c.description->isEnabled()); // the place has a sum now
+        EXPECT_EQ(NamedSums::load(*db(), 1, 1, c.ce).name, "Stored");
+
+        // Saved again, the typed name renames the stored sum instead of adding a second one.
+        db()->exec("DROP TRIGGER refuse");
+        QTest::keyClick(c.name, Qt::Key_Return);
+        EXPECT_EQ(dlg->messages().size(), 1);
+        EXPECT_EQ(NamedSums::load(*db(), 1, 1, c.ce).name, "Orphan");
+        EXPECT_EQ(count(qPrintable(QStringLiteral("SELECT COUNT(*) FROM CalcVariable WHERE CalcVarModel=1 "
+                                                  "AND CalcVarWC=1 AND CalcVarCE=%1").arg(c.ce))),
+                  1);
     }
-    QTest::keyClicks(sumCentre, "Orphan");
-    endEditing(sumCentre);
-    EXPECT_EQ(dlg->messages(), QStringList{"Error: refused"});
-    EXPECT_EQ(sumCentre->text(), "Orphan"); // the refused name stays, to be saved again
-    EXPECT_FALSE(sumCentreDesc->isEnabled());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 2);
 }
 
 TEST_F(FormulaWindowTest, WhatWasTypedIntoTheSumBoxesStaysWhenTheDatabaseIsLocked)

@@ -423,3 +423,97 @@ TEST_F(EditQuoteTest, ShownColumnsWidenToTheirTextsHiddenOnesStayHidden)
     EXPECT_TRUE(f.sheet().isColumnHidden(3));
     EXPECT_TRUE(f.sheet().isColumnHidden(4));
 }
+
+namespace {
+
+// Two centres and three cost elements, figures chosen so that every P&L rule shows: the
+// elements are listed in their stored order, not in the order they were created; one element
+// gets amounts from two centres, one of them a line that does not count into its centre total
+// or the price; one element is used by no line; an amount needs rounding to four decimals.
+class EditQuotePnLTest : public QuoteFixture
+{
+protected:
+    void SetUp() override
+    {
+        TempEnvTest::SetUp();
+        makeDatabase();
+        const qint32 labour = costElement(QStringLiteral("Labour"), 2);
+        costElement(QStringLiteral("Freight"), 3);
+        const qint32 material = costElement(QStringLiteral("Material"), 1);
+        const qint32 assembly = centre(QStringLiteral("Assembly"));
+        const qint32 setup = centre(QStringLiteral("Setup"));
+        const qint32 m = model(QStringLiteral("M"), QStringLiteral("EUR"));
+        modelCell(m, assembly, labour, QStringLiteral("[Hours]*[Rate]"), true);
+        modelCell(m, assembly, material, QStringLiteral("[Parts]"), true, 2);
+        modelCell(m, setup, labour, QStringLiteral("[Setup hours]*7"), false);
+        quote = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), m);
+        line(quote, {assembly, labour, variable(QStringLiteral("Hours"), 1), QStringLiteral("Hours"), 1, 2.5});
+        line(quote, {assembly, labour, variable(QStringLiteral("Rate"), 1), QStringLiteral("Rate"), 1, 40});
+        line(quote, {assembly, material, variable(QStringLiteral("Parts"), 1), QStringLiteral("Parts"), 1, 12.34567});
+        line(quote, {assembly, labour, -1, QStringLiteral("Labour"), 3, std::nullopt, true});
+        line(quote, {assembly, material, -1, QStringLiteral("Material"), 3, std::nullopt, true});
+        line(quote, {assembly, -1, -1, QStringLiteral("Assembly Total"), 4});
+        line(quote, {setup, labour, variable(QStringLiteral("Setup hours"), 1), QStringLiteral("Setup hours"), 1, 1.5});
+        line(quote, {setup, labour, -1, QStringLiteral("Setup"), 3, std::nullopt, false});
+        line(quote, {setup, -1, -1, QStringLiteral("Setup Total"), 4});
+        line(quote, {-1, -1, -1, QStringLiteral("Price"), 5});
+    }
+
+    qint32 quote = 0;
+};
+
+// A cell as the window's grid shows it.
+QVariant shown(TEditQuoteForm &f, int sheetRow, int col, int role = Qt::DisplayRole)
+{
+    auto *view = f.findChild<SheetView *>(QStringLiteral("QuoteGrid"));
+    return view->model()->data(view->indexOf(sheetRow, col), role);
+}
+
+} // namespace
+
+TEST_F(EditQuotePnLTest, ThePnLBlockListsEveryCostElementUnderTheLines)
+{
+    ScriptedDialogsScope dlg;
+    TEditQuoteForm f(db());
+    f.Init(quote);
+    f.FormActivate();
+    // Labour 2.5 * 40 = 100 and Material 12.34567 make the price 112.34567; the setup line
+    // (1.5 * 7 = 10.5) is no adder, so it counts into Labour's amount (110.5) but not into the
+    // price. Shares: 12.34567 / 112.34567 = 10.989 %, 110.5 / 112.34567 = 98.357 %.
+    const QString sep = QString(Numbers::decimalSeparator());
+    auto local = [&](const char *text) { return QString::fromLatin1(text).replace(QLatin1Char('.'), sep); };
+    ASSERT_EQ(shown(f, 14, 0).toString(), QStringLiteral("Price"));
+    ASSERT_EQ(shown(f, 14, 1).toString(), local("112.3457"));
+
+    // Ten lines in rows 5 to 14: the block starts at row 16, two rows per cost element.
+    const struct
+    {
+        int row;
+        const char *caption, *amount, *currency;
+    } rows[] = {
+        {16, "Material", "12.3457", " EUR"},
+        {17, "Material %", "10.99 %", ""},
+        {18, "Labour", "110.5", " EUR"},
+        {19, "Labour %", "98.36 %", ""},
+        {20, "Freight", "0", " EUR"},
+        {21, "Freight %", "0 %", ""},
+    };
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(shown(f, 15, c).toString(), QString()) << "the row between lines and P&L, col " << c;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(shown(f, r.row, 0).toString(), QString::fromLatin1(r.caption));
+        EXPECT_EQ(shown(f, r.row, 1).toString(), local(r.amount));
+        EXPECT_EQ(shown(f, r.row, 2).toString(), QString::fromLatin1(r.currency));
+        const Qt::Alignment align[] = {Qt::AlignRight, Qt::AlignHCenter, Qt::AlignLeft};
+        for (int c = 0; c < 3; ++c) {
+            const QFont font = shown(f, r.row, c, Qt::FontRole).value<QFont>();
+            EXPECT_TRUE(font.bold() && font.italic()) << c;
+            EXPECT_EQ(shown(f, r.row, c, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+                      align[c])
+                << c;
+        }
+    }
+    EXPECT_EQ(f.findChild<SheetView *>(QStringLiteral("QuoteGrid"))->model()->rowCount(), 21)
+        << "nothing below the block";
+}

@@ -291,7 +291,9 @@ TEST_F(VolumeSetupTest, TheGeneralVolumeIsNeverNegativeAndEmptyStoresZero)
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(storedVolume(), 12.5);
 
-    // Pasted texts: a negative number or junk puts back the last accepted text; a lone "-" empties.
+    // Texts that reach the guard whole (put in by the program; a paste holding "-" or junk is
+    // refused before): a negative number or junk puts back the last accepted text; a lone "-"
+    // empties.
     for (const char *pasted : {"-5", "abc", "1e"}) {
         box->selectAll();
         box->insert(QLatin1String(pasted));

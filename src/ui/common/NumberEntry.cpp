@@ -92,9 +92,27 @@ void Filter::showContextMenu(const QPoint &globalPos)
     menu->popup(globalPos);
 }
 
+static bool bringsText(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool Filter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_edit || m_edit->isReadOnly())
+    // The edit still sends events (hide, focus out) from its base destructor, when it is no
+    // longer a line edit: it is looked at only for the events that bring text.
+    if (watched != m_edit || !bringsText(event->type()) || m_edit->isReadOnly())
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:

@@ -19,3 +19,11 @@ public:
 private:
     QString m_message;
 };
+
+// A write meant to change one stored row that changed none: the row was removed meanwhile (in
+// another window or program), and reporting success would drop what the user typed.
+inline void requireOneRowChanged(int changed)
+{
+    if (changed != 1)
+        throw Failure(QStringLiteral("The row to be changed no longer exists."));
+}

@@ -53,8 +53,7 @@ void update(Sql::Connection &db, const Table &t, qint64 key, const QString &name
         params.insert(QStringLiteral("description"), description);
     }
     sql += QStringLiteral(" WHERE ") + t.key + QStringLiteral("=:key");
-    if (db.exec(sql, params) != 1)
-        throw Failure(QStringLiteral("The row to be changed no longer exists."));
+    requireOneRowChanged(db.exec(sql, params));
 }
 
 void remove(Sql::Connection &db, const Table &t, qint64 key)

@@ -39,9 +39,10 @@ void save(Sql::Connection &db, qint32 id, const QString &name, const QString &de
                   "VALUES (:id, :model, :wc, :ce)"),
                 {{s("id"), newID}, {s("model"), modelID}, {s("wc"), wcID}, {s("ce"), ceID}});
     } else if (!name.isEmpty()) {
-        db.exec(s("UPDATE Variables SET VariableName=:name, VariableDescription=:description "
-                  "WHERE VariableID=:id"),
-                {{s("name"), name}, {s("description"), description}, {s("id"), id}});
+        requireOneRowChanged(
+            db.exec(s("UPDATE Variables SET VariableName=:name, VariableDescription=:description "
+                      "WHERE VariableID=:id"),
+                    {{s("name"), name}, {s("description"), description}, {s("id"), id}}));
     } else {
         // Only this model's link goes: a copied model that shares the variable keeps its sum.
         db.exec(s("DELETE FROM CalcVariable WHERE CalcVarVarID=:id AND CalcVarModel=:model "

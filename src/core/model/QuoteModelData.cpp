@@ -54,8 +54,7 @@ void update(Sql::Connection &db, qint64 id, const QString &name, const QString &
         {{QStringLiteral("name"), name}, {QStringLiteral("description"), description},
          {QStringLiteral("currency"), currency.isNull() ? QVariant() : QVariant(currency)},
          {QStringLiteral("id"), id}});
-    if (n != 1)
-        throw Failure(QStringLiteral("The row to be changed no longer exists."));
+    requireOneRowChanged(n);
 }
 
 void remove(Sql::Connection &db, qint64 id) { NamedRows::remove(db, table(), id); }

@@ -40,8 +40,7 @@ void update(Sql::Connection &db, qint64 id, const QString &name, const QString &
         QStringLiteral("UPDATE Variables SET VariableName=:name, VariableDescription=:description, VariableType=:type WHERE VariableID=:id"),
         {{QStringLiteral("name"), name}, {QStringLiteral("description"), description},
          {QStringLiteral("type"), type}, {QStringLiteral("id"), id}});
-    if (n != 1)
-        throw Failure(QStringLiteral("The row to be changed no longer exists."));
+    requireOneRowChanged(n);
 }
 
 void remove(Sql::Connection &db, qint64 id) { NamedRows::remove(db, table(), id); }

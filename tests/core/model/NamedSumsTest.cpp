@@ -87,6 +87,21 @@ TEST_F(NamedSumsTest, AFailedSaveWritesNothing)
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables"), 0);
 }
 
+TEST_F(NamedSumsTest, RenamingASumRemovedMeanwhileIsAFailure)
+{
+    // The window still holds the id of a sum that was removed elsewhere: a rename that changes
+    // no row must not pass for stored, or the typed name is lost without a word.
+    NamedSums::save(*db(), -1, "Mill total", "", 1, 4, WholeCentre);
+    const qint32 id = NamedSums::load(*db(), 1, 4, WholeCentre).id;
+    NamedSums::save(*db(), id, "", "", 1, 4, WholeCentre);
+    EXPECT_THROW(NamedSums::save(*db(), id, "Mill sum", "typed", 1, 4, WholeCentre), Failure);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Variables"), 0);
+    // Read again, the place has no sum, and the same name now creates one.
+    EXPECT_EQ(NamedSums::load(*db(), 1, 4, WholeCentre).id, -1);
+    NamedSums::save(*db(), -1, "Mill sum", "typed", 1, 4, WholeCentre);
+    EXPECT_EQ(NamedSums::load(*db(), 1, 4, WholeCentre).name, "Mill sum");
+}
+
 TEST_F(NamedSumsTest, UsableSumsFollowTheCellsOwnModel)
 {
     // Model 1: centre 10 with elements 1, 2, 3, then centre 20 with elements 1, 2.

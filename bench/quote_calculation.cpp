@@ -1,8 +1,9 @@
 // Loading and calculating a large quote, and exporting its sheet, on a synthetic database:
 // centres of 20 cells each, every cell "[Hours]*[Rate]+[Extra]" with one manual and two rate
 // lines per centre (24 lines a centre). Each figure is also given as a ratio to its raw anchor,
-// measured in the same run: for loading, the loading query read row by row with the bare C API
-// on the same open connection (every column touched); for the export, the same cells written with bare libxlsxwriter calls.
+// measured in the same run: for loading, the document's loading query read row by row with the
+// bare C API on the same open connection, each column fetched as the document takes it; for the
+// export, the same cells written with bare libxlsxwriter calls.
 // "x_anchor" is the anchor's throughput over this path's: 0.5 means this path takes twice as
 // long as the anchor.
 #include "core/app/Schema.h"

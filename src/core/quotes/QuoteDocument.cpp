@@ -117,6 +117,8 @@ double QuoteDocument::GetTableValue(Sql::Connection &db, qint32 variableId, cons
     return 0;
 }
 
+const QString &QuoteDocument::loadQueryText() { return kLoadQuery; }
+
 int QuoteDocument::LoadQuotes(const TIntArray &quoteSetupIds)
 {
     clear();

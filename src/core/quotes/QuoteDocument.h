@@ -176,6 +176,9 @@ public:
     // end day; an empty end leaves the period open). error: 0 found, 1 none.
     static double GetTableValue(Sql::Connection &db, qint32 variableId, const QString &date,
                                 qint32 &error);
+    // The query a quote is loaded with (one row per line, the header's columns on each), for
+    // measuring the loading against a bare read of the same rows.
+    static const QString &loadQueryText();
 
     void AddValueToCe(int q, qint32 ceid, double value);
     int FindSumItem(int q, qint32 ceid) const;

@@ -5,6 +5,9 @@
 
 #include <QVarLengthArray>
 
+#include <string_view>
+#include <unordered_map>
+
 const QString QuoteDocument::TextNotOk = QStringLiteral("Line not ok");
 const QString QuoteDocument::TextCalcError = QStringLiteral("Calculation error, check variables!");
 const QString QuoteDocument::TextFailedValue = QStringLiteral("!!!");
@@ -42,7 +45,43 @@ quint64 centreKey(qint32 nameId, qint32 centre)
     return (quint64(quint32(nameId)) << 32) | quint32(centre);
 }
 
+std::u16string_view units(const QString &s)
+{
+    return {reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size())};
+}
+
+// Names and formulas are looked up once per line while a quote loads. Qt's string hash runs on
+// the AES unit, which is slow on some virtual machines and dominated the loading there; the
+// standard library's byte hash costs the same everywhere.
+struct TextHash
+{
+    size_t operator()(const QString &s) const noexcept { return std::hash<std::u16string_view>()(units(s)); }
+};
+struct TextEqual
+{
+    bool operator()(const QString &a, const QString &b) const noexcept { return units(a) == units(b); }
+};
+
 } // namespace
+
+// Text to a small number, in the order first seen.
+struct QuoteDocument::TextIds
+{
+    std::unordered_map<QString, qint32, TextHash, TextEqual> ids;
+
+    // The number of `text`, a new one when it is new (`created` tells).
+    qint32 idOf(const QString &text, bool &created)
+    {
+        const auto [it, inserted] = ids.try_emplace(text, qint32(ids.size()));
+        created = inserted;
+        return it->second;
+    }
+    qint32 find(const QString &text) const
+    {
+        const auto it = ids.find(text);
+        return it == ids.end() ? -1 : it->second;
+    }
+};
 
 // The look-up tables of one quote. A token's name is matched by the lines of that name that are
 // results (type above 1, any centre) and by the input lines of that name in the formula's own
@@ -67,19 +106,19 @@ struct QuoteDocument::Index
     QVector<qint32> firstSlot; // per line: its first entry in slotRefs
     QVector<SlotRef> slotRefs;
     std::vector<qint32> pool; // the line lists the spans point into
-    QHash<QString, qint32> nameIds;
+    TextIds nameIds;
     QVector<Span> results;         // per name: its result lines
     QHash<quint64, Span> inputs;   // per name and centre: its input lines
     QHash<qint32, int> sumOf;      // cost element to its entry in CeSums
 
-    SlotRef find(const QString &name, qint32 centre) const
+    SlotRef find(const QString &name, qint32 centre) const { return find(nameIds.find(name), centre); }
+    SlotRef find(qint32 nameId, qint32 centre) const
     {
         SlotRef r;
-        const qint32 id = nameIds.value(name, -1);
-        if (id < 0)
+        if (nameId < 0)
             return r;
-        r.high = results[id];
-        r.low = inputs.value(centreKey(id, centre));
+        r.high = results[nameId];
+        r.low = inputs.value(centreKey(nameId, centre));
         return r;
     }
 };
@@ -90,7 +129,7 @@ QuoteDocument::QuoteDocument(Sql::Connection &db)
 }
 
 QuoteDocument::QuoteDocument(Sql::Connection &db, Options options)
-    : m_db(db), m_options(options)
+    : m_db(db), m_options(options), m_formulaIds(std::make_unique<TextIds>())
 {
 }
 
@@ -190,7 +229,7 @@ bool QuoteDocument::LoadQuote(int q, qint32 quoteSetupId)
                 state = LineState::RateMissing;
             }
         }
-        block.QuoteLines.append(rec);
+        block.QuoteLines.append(std::move(rec));
         ix.states.append(state);
     } while (st.next());
 
@@ -216,16 +255,15 @@ void QuoteDocument::buildIndex(int q)
     QHash<quint64, qint32> inputListIds;
     for (qsizetype i = 0; i < n; ++i) {
         const TQRecord &l = lines[i];
-        auto id = ix.nameIds.constFind(l.QuoteVariableName);
-        if (id == ix.nameIds.cend()) {
-            id = ix.nameIds.insert(l.QuoteVariableName, qint32(resultCount.size()));
+        bool isNew = false;
+        const qint32 id = ix.nameIds.idOf(l.QuoteVariableName, isNew);
+        if (isNew)
             resultCount.append(0);
-        }
-        nameOf[i] = *id;
+        nameOf[i] = id;
         if (l.QuoteVarType > 1) {
-            ++resultCount[*id];
+            ++resultCount[id];
         } else {
-            const quint64 key = centreKey(*id, l.QuoteWCID);
+            const quint64 key = centreKey(id, l.QuoteWCID);
             auto list = inputListIds.constFind(key);
             if (list == inputListIds.cend()) {
                 list = inputListIds.insert(key, qint32(inputCount.size()));
@@ -254,22 +292,33 @@ void QuoteDocument::buildIndex(int q)
     for (auto it = inputListIds.cbegin(); it != inputListIds.cend(); ++it)
         ix.inputs.insert(it.key(), inputSpans[it.value()]);
 
-    // Each formula prepared once; each of its tokens pointed at the lines it can name.
+    // Each formula prepared once; each of its tokens pointed at the lines it can name. Big
+    // models repeat a few formulas in many cells, so the names of a formula's tokens are
+    // looked up once per quote, not once per line.
     ix.formulaOf.fill(-1, n);
     ix.firstSlot.fill(0, n);
     ix.slotRefs.clear();
+    QVector<QVector<qint32>> tokenNames; // per prepared formula, once it is met in this quote
     for (qsizetype i = 0; i < n; ++i) {
         const TQRecord &l = lines[i];
         if (l.QuoteVarType != 3)
             continue;
-        auto f = m_formulaIds.constFind(l.Formula);
-        if (f == m_formulaIds.cend()) {
-            f = m_formulaIds.insert(l.Formula, qint32(m_formulas.size()));
+        bool isNew = false;
+        const qint32 f = m_formulaIds->idOf(l.Formula, isNew);
+        if (isNew)
             m_formulas.append(TPreparedFormula(l.Formula));
+        if (tokenNames.size() <= f)
+            tokenNames.resize(f + 1);
+        QVector<qint32> &names = tokenNames[f];
+        const QStringList &tokens = m_formulas[f].slotNames();
+        if (names.size() != tokens.size()) {
+            names.clear();
+            for (const QString &name : tokens)
+                names.append(ix.nameIds.find(name));
         }
-        ix.formulaOf[i] = *f;
+        ix.formulaOf[i] = f;
         ix.firstSlot[i] = qint32(ix.slotRefs.size());
-        for (const QString &name : m_formulas[*f].slotNames())
+        for (const qint32 name : std::as_const(names))
             ix.slotRefs.append(ix.find(name, l.QuoteWCID));
     }
 }

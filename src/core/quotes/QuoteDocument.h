@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QString>
 #include <QVector>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -198,6 +199,7 @@ private:
     struct Span;
     struct SlotRef;
     struct Index;
+    struct TextIds;
     void buildIndex(int q);
     // The line a token stands for now: the first of its candidate lines that has a value.
     const TQRecord *valueLine(int q, const SlotRef &ref) const;
@@ -207,6 +209,6 @@ private:
     bool m_saved = true;
     std::vector<Index> m_index; // per quote, beside Quotes
     // Formulas prepared once per document: big models repeat the same formula in many cells.
-    QHash<QString, qint32> m_formulaIds;
+    std::unique_ptr<TextIds> m_formulaIds;
     QVector<TPreparedFormula> m_formulas;
 };

@@ -26,6 +26,9 @@ constexpr int kMaxFittedWidth = 480;
 
 int Sheet::measure(const QString &text, const CellFormat &f) const
 {
+    // Fitting a column measures every cell of it; most texts are one line and need no split.
+    if (!text.contains(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r')))
+        return m_measurer ? m_measurer(text, f) : estimateWidth(text, f);
     int widest = 0;
     const auto lines = QStringView(text).split(QLatin1Char('\n'));
     for (QStringView line : lines) {

@@ -196,7 +196,6 @@ bool QuoteDocument::LoadQuote(int q, qint32 quoteSetupId)
         return v;
     };
 
-    const int valueColumn = blockColumn(q) + 1;
     do {
         TQRecord rec;
         rec.QuoteID = qint32(st.integer(ColQuoteID));
@@ -213,8 +212,6 @@ bool QuoteDocument::LoadQuote(int q, qint32 quoteSetupId)
             rec.HasValue = rec.Ok = true;
         }
         LineState state = LineState::Loaded;
-        if (rec.QuoteVarType == 1 && m_options.editable)
-            block.EditCells.append({valueColumn, lineRow(int(block.QuoteLines.size()))});
         if (rec.QuoteVarType == 0 && rec.HasValue)
             TableValuesFromSave = true;
         if (rec.QuoteVarType == 0 && (!rec.HasValue || ReloadRates)) {
@@ -366,12 +363,10 @@ double QuoteDocument::findVarValue(const QString &name, int q, qint32 centre, qi
     return line->Value;
 }
 
-QString QuoteDocument::MakeValuedFormula(const QString &formula, int col, int row,
+QString QuoteDocument::MakeValuedFormula(const QString &formula, int q, int line,
                                          qint32 &error) const
 {
     error = 0;
-    const int q = (col + 1) / BlockWidth;
-    const int line = row - FirstLineRow;
     qint32 centre = 0;
     if (q >= 0 && q < int(Quotes.size()) && line >= 0 && line < Quotes[q].QuoteLines.size())
         centre = Quotes[q].QuoteLines[line].QuoteWCID;
@@ -398,6 +393,18 @@ QString QuoteDocument::MakeValuedFormula(const QString &formula, int col, int ro
         }
     }
     return out;
+}
+
+void QuoteDocument::recalculate()
+{
+    m_saved = false;
+    runCalculation();
+}
+
+void QuoteDocument::refreshRates()
+{
+    m_saved = false;
+    ReloadRates = true;
 }
 
 void QuoteDocument::runCalculation()
@@ -556,43 +563,27 @@ PnLFigures QuoteDocument::pnlFigures(const QVector<double> &volumes) const
     return p;
 }
 
-bool QuoteDocument::isEditCell(int row, int col) const
+bool QuoteDocument::isEditable(int q, int line) const
 {
-    if (!m_options.editable || col < 0)
-        return false;
-    const int q = col / BlockWidth;
-    const int line = row - FirstLineRow;
-    if (col != blockColumn(q) + 1 || q >= int(Quotes.size()) || line < 0
-        || line >= Quotes[q].QuoteLines.size())
-        return false;
-    return Quotes[q].QuoteLines[line].QuoteVarType == 1;
+    return m_options.editable && q >= 0 && q < int(Quotes.size()) && line >= 0
+        && line < Quotes[q].QuoteLines.size() && Quotes[q].QuoteLines[line].QuoteVarType == 1;
 }
 
-QuoteDocument::Entry QuoteDocument::typeValue(int row, int col, const QString &text)
+QuoteDocument::Entry QuoteDocument::typeValue(int q, int line, const QString &text)
 {
-    if (!isEditCell(row, col))
+    if (!isEditable(q, line))
         return Entry::Refused;
     const auto number = Numbers::parse(text);
     if (!number)
         return Entry::Refused;
-    TQRecord &line = Quotes[(col + 1) / BlockWidth].QuoteLines[row - FirstLineRow];
+    TQRecord &l = Quotes[q].QuoteLines[line];
     // Only a value the line really has can be "the same": 0 typed into an empty cell counts.
-    if (line.HasValue && *number == line.Value)
+    if (l.HasValue && *number == l.Value)
         return Entry::Unchanged;
-    line.Value = *number;
-    line.HasValue = true;
+    l.Value = *number;
+    l.HasValue = true;
     m_saved = false;
     return Entry::Changed;
-}
-
-std::optional<QString> QuoteDocument::hintAt(int row, int col) const
-{
-    const int q = col / BlockWidth;
-    const int line = row - FirstLineRow;
-    if (row < 1 || col < 0 || q >= int(Quotes.size()) || line < 0
-        || line >= Quotes[q].QuoteLines.size())
-        return std::nullopt;
-    return Quotes[q].QuoteLines[line].Formula;
 }
 
 void QuoteDocument::SaveQuote()

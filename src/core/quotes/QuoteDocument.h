@@ -45,6 +45,9 @@ struct TQRecord
     bool HasValue = false;
 };
 
+// Moved in memory as a whole when a quote's lines grow: a big quote has tens of thousands.
+Q_DECLARE_TYPEINFO(TQRecord, Q_RELOCATABLE_TYPE);
+
 // One cost-element sum of a quote.
 struct TSRecord
 {

@@ -3,6 +3,8 @@
 #include "core/common/Numbers.h"
 #include "core/sheet/Sheet.h"
 
+#include <numeric>
+
 using SheetFmt::HAlign;
 using SheetFmt::VAlign;
 
@@ -14,10 +16,10 @@ bool isResultType(qint32 type) { return type == 3 || type == 4 || type == 5; }
 
 QString currencyText(const QString &currency) { return QLatin1Char(' ') + currency; }
 
-void writeLineValue(Sheet &sheet, int r, int c, double value, const QString &currency)
+void writeLineValue(Sheet &sheet, int r, int c, double value, const QString &currencyCell)
 {
     sheet.setText(r, c + 1, Numbers::fmt4(value));
-    sheet.setText(r, c + 2, currencyText(currency));
+    sheet.setText(r, c + 2, currencyCell);
     sheet.setText(r, c + 3, QString());
     sheet.setText(r, c + 4, QString());
 }
@@ -159,11 +161,12 @@ void writeResults(Sheet &sheet, const QuoteDocument &doc)
     for (int q = 0; q < int(doc.Quotes.size()); ++q) {
         const TQuoteBlock &block = doc.Quotes[q];
         const int c = QuoteSheet::blockColumn(q);
+        const QString currency = currencyText(block.QuoteCurrency);
         for (int i = 0; i < block.QuoteLines.size(); ++i) {
             const int r = QuoteSheet::lineRow(i);
             switch (doc.lineState(q, i)) {
             case LineState::Calculated:
-                writeLineValue(sheet, r, c, block.QuoteLines[i].Value, block.QuoteCurrency);
+                writeLineValue(sheet, r, c, block.QuoteLines[i].Value, currency);
                 break;
             case LineState::Failed:
                 writeLineFailed(sheet, r, c);
@@ -332,12 +335,11 @@ bool QuoteSheet::load(const TIntArray &quoteIds)
         return false;
     switch (m_kind) {
     case Kind::Quote:
-        autoSizeColumns({0, 3, 4});
-        widenAllColumns(); // the stored values stand readable behind a warning
+        m_sheet.fitColumns({0, 3, 4}, true); // the stored values stand readable behind a warning
         break;
     case Kind::Package:
         m_packagePnLRow = m_sheet.rowCount() + 3;
-        widenAllColumns();
+        m_sheet.fitColumns({}, true);
         break;
     case Kind::Scenario:
         break;
@@ -391,10 +393,11 @@ void QuoteSheet::calculateLoaded()
     if (m_kind == Kind::Quote) {
         // The error texts of the first pass would run into the empty cells to their right in
         // a spreadsheet; here the info columns are fitted to them instead.
-        autoSizeColumns({3, 4});
-        widenAllColumns();
+        m_sheet.fitColumns({3, 4}, true);
     } else {
-        autoSizeAllColumns();
+        QVector<int> all(m_sheet.columnCount());
+        std::iota(all.begin(), all.end(), 0);
+        m_sheet.fitColumns(all, false);
     }
 }
 
@@ -425,7 +428,9 @@ void QuoteSheet::recalculate()
     Sheet::Batch batch(m_sheet);
     m_doc.recalculate();
     paintCalculation();
-    widenAllColumns();
+    // The grid cuts a text at its cell's edge, so a price or a P&L name wider than its column
+    // would be unreadable; each pass widens what it wrote into. Hidden columns stay hidden.
+    m_sheet.fitColumns({}, true);
 }
 
 bool QuoteSheet::pnlShown() const
@@ -461,26 +466,6 @@ void QuoteSheet::paintCalculation()
         writeResults(m_sheet, m_doc);
     if (pnl)
         writePnL(m_sheet, m_doc, p, {pnlFirstRow(), /*timesVolume*/ scenario, /*totalsBlock*/ scenario});
-}
-
-void QuoteSheet::autoSizeColumns(std::initializer_list<int> columns)
-{
-    for (const int c : columns)
-        m_sheet.autoSizeColumn(c);
-}
-
-void QuoteSheet::autoSizeAllColumns()
-{
-    for (int c = 0; c < m_sheet.columnCount(); ++c)
-        m_sheet.autoSizeColumn(c);
-}
-
-void QuoteSheet::widenAllColumns()
-{
-    // The grid cuts a text at its cell's edge, so a price or a P&L name wider than its column
-    // would be unreadable; each pass widens what it wrote into. Hidden columns stay hidden.
-    for (int c = 0; c < m_sheet.columnCount(); ++c)
-        m_sheet.widenColumnToFit(c);
 }
 
 void QuoteSheet::setInfoColumnsHidden(bool hidden)

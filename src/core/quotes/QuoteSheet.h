@@ -92,9 +92,6 @@ private:
     bool loadQuotes(const TIntArray &quoteIds);
     void paintCalculation();
     bool pnlShown() const;
-    void autoSizeColumns(std::initializer_list<int> columns);
-    void autoSizeAllColumns();
-    void widenAllColumns();
 
     Kind m_kind;
     QuoteDocument m_doc;

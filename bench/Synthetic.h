@@ -5,6 +5,7 @@
 // counted into the price. A quote on it has 24 lines a centre and a price line.
 
 #include "core/app/Sql.h"
+#include "core/quotes/QuoteDocument.h"
 
 #include <QString>
 #include <benchmark/benchmark.h>
@@ -44,27 +45,43 @@ inline qint32 addSyntheticModel(Sql::Connection &c, int centres)
 }
 
 // The anchor of the loading figures: the rows a quote document reads for these quotes, read
-// with the bare SQLite API on the same, already open, connection, every column touched. Returns
-// the rows read.
+// with the bare SQLite API on the same, already open, connection: the document's own query,
+// each column fetched as the document takes it (the header's name and date from the first row,
+// the formula only of formula lines). Returns the rows read.
 inline qint64 rawQuoteRead(Sql::Connection &c, const QVector<qint32> &quotes)
 {
+    enum { Name, Date, Model, QuoteID, WCID, CEID, Variable, VariableName, Value, Type, Adder, Formula };
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(c.handle(),
-                       "SELECT * FROM QuoteSetup LEFT JOIN Quote ON QS_ID=QuoteSetupID "
-                       "LEFT JOIN ModelWC ON QuoteWCID=ModelWCWCID AND QuoteCEID=ModelWCCostElement "
-                       "AND ModelWCModelID=QS_Model WHERE QS_ID=?1 ORDER BY QuoteOrder ASC",
-                       -1, &st, nullptr);
-    qint64 rows = 0, bytes = 0;
+    const QByteArray sql = QuoteDocument::loadQueryText().toUtf8();
+    sqlite3_prepare_v2(c.handle(), sql.constData(), int(sql.size()), &st, nullptr);
+    qint64 rows = 0, sum = 0;
+    auto text = [&](int col) {
+        sum += sqlite3_column_text(st, col) != nullptr;
+        sum += sqlite3_column_bytes(st, col);
+    };
     for (const qint32 q : quotes) {
         sqlite3_reset(st);
         sqlite3_bind_int(st, 1, q);
+        bool first = true;
         while (sqlite3_step(st) == SQLITE_ROW) {
             ++rows;
-            for (int col = 0, n = sqlite3_column_count(st); col < n; ++col)
-                bytes += sqlite3_column_bytes(st, col);
+            if (first) {
+                text(Name);
+                text(Date);
+                sum += sqlite3_column_int64(st, Model);
+                first = false;
+            }
+            for (int col : {QuoteID, WCID, CEID, Variable, Adder})
+                sum += sqlite3_column_int64(st, col);
+            text(VariableName);
+            const sqlite3_int64 type = sqlite3_column_int64(st, Type);
+            if (type == 3)
+                text(Formula);
+            if (sqlite3_column_type(st, Value) != SQLITE_NULL)
+                sum += sqlite3_int64(sqlite3_column_double(st, Value));
         }
     }
     sqlite3_finalize(st);
-    benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(sum);
     return rows;
 }

@@ -1,8 +1,9 @@
 // Loading and calculating a large quote, and exporting its sheet, on a synthetic database:
 // centres of 20 cells each, every cell "[Hours]*[Rate]+[Extra]" with one manual and two rate
 // lines per centre (24 lines a centre). Each figure is also given as a ratio to its raw anchor,
-// measured in the same run: for loading, the loading query read row by row with the bare C API
-// on the same open connection (every column touched); for the export, the same cells written with bare libxlsxwriter calls.
+// measured in the same run: for loading, the document's loading query read row by row with the
+// bare C API on the same open connection, each column fetched as the document takes it; for the
+// export, the same cells written with bare libxlsxwriter calls.
 // "x_anchor" is the anchor's throughput over this path's: 0.5 means this path takes twice as
 // long as the anchor.
 #include "core/app/Schema.h"
@@ -128,31 +129,17 @@ void BM_LoadAndCalculate(benchmark::State &state)
 }
 BENCHMARK(BM_LoadAndCalculate)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// Load, paint the lines, calculate, paint the results and the P&L: the editor's first activation.
-void openAsTheEditorDoes(Sheet &sheet, QuoteDocument &doc, qint32 quote)
-{
-    QuoteSheet::writeHeaderRow(sheet, 0, true);
-    doc.LoadQuote(0, quote);
-    QuoteSheet::writeLoadedQuote(sheet, doc, 0);
-    doc.runCalculation();
-    QuoteSheet::writeResults(sheet, doc);
-    QuoteSheet::writePnL(sheet, doc, doc.pnlFigures(), {int(doc.Quotes[0].QuoteLines.size()) + 6});
-}
-
-// What the editor does when it opens, and then fits the columns (widths estimated; the window
-// measures with its fonts).
+// What the quote editor shows when it opens: the quote loaded and painted, calculated, its
+// results and P&L painted and the columns fitted (widths estimated; the window measures with
+// its fonts).
 void BM_OpenInEditor(benchmark::State &state)
 {
     Fixture &fx = fixture(int(state.range(0)));
     const double anchor = bestOf([&] { rawQuoteRead(*fx.db, {fx.quote}); });
     measureAgainst(state, anchor, [&] {
-        Sheet sheet;
-        Sheet::Batch batch(sheet);
-        QuoteDocument doc(*fx.db);
-        openAsTheEditorDoes(sheet, doc, fx.quote);
-        for (int c = 0; c < QuoteDocument::BlockWidth; ++c)
-            sheet.autoSizeColumn(c);
-        benchmark::DoNotOptimize(sheet.rowCount());
+        QuoteSheet view(*fx.db, QuoteSheet::Kind::Quote);
+        view.open({fx.quote});
+        benchmark::DoNotOptimize(view.sheet().rowCount());
     });
 }
 BENCHMARK(BM_OpenInEditor)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
@@ -185,9 +172,9 @@ void rawWorkbook(const Sheet &sheet, const QString &file)
 void BM_Export(benchmark::State &state)
 {
     Fixture &fx = fixture(int(state.range(0)));
-    Sheet sheet;
-    QuoteDocument doc(*fx.db);
-    openAsTheEditorDoes(sheet, doc, fx.quote);
+    QuoteSheet view(*fx.db, QuoteSheet::Kind::Quote);
+    view.open({fx.quote});
+    const Sheet &sheet = view.sheet();
     const QString file = fx.dir.filePath(QStringLiteral("out.xlsx"));
     const QString rawFile = fx.dir.filePath(QStringLiteral("raw.xlsx"));
     const double anchor = bestOf([&] { rawWorkbook(sheet, rawFile); }, 3);

@@ -6,6 +6,9 @@
 
 #include <QVarLengthArray>
 
+#include <string_view>
+#include <unordered_map>
+
 const QString QuoteDocument::TextNotOk = QStringLiteral("Line not ok");
 const QString QuoteDocument::TextCalcError = QStringLiteral("Calculation error, check variables!");
 const QString QuoteDocument::TextFailedValue = QStringLiteral("!!!");
@@ -46,7 +49,43 @@ quint64 centreKey(qint32 nameId, qint32 centre)
     return (quint64(quint32(nameId)) << 32) | quint32(centre);
 }
 
+std::u16string_view units(const QString &s)
+{
+    return {reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size())};
+}
+
+// Names and formulas are looked up once per line while a quote loads. Qt's string hash runs on
+// the AES unit, which is slow on some virtual machines and dominated the loading there; the
+// standard library's byte hash costs the same everywhere.
+struct TextHash
+{
+    size_t operator()(const QString &s) const noexcept { return std::hash<std::u16string_view>()(units(s)); }
+};
+struct TextEqual
+{
+    bool operator()(const QString &a, const QString &b) const noexcept { return units(a) == units(b); }
+};
+
 } // namespace
+
+// Text to a small number, in the order first seen.
+struct QuoteDocument::TextIds
+{
+    std::unordered_map<QString, qint32, TextHash, TextEqual> ids;
+
+    // The number of `text`, a new one when it is new (`created` tells).
+    qint32 idOf(const QString &text, bool &created)
+    {
+        const auto [it, inserted] = ids.try_emplace(text, qint32(ids.size()));
+        created = inserted;
+        return it->second;
+    }
+    qint32 find(const QString &text) const
+    {
+        const auto it = ids.find(text);
+        return it == ids.end() ? -1 : it->second;
+    }
+};
 
 // The look-up tables of one quote. A token's name is matched by the lines of that name that are
 // results (type above 1, any centre) and by the input lines of that name in the formula's own
@@ -71,19 +110,19 @@ struct QuoteDocument::Index
     QVector<qint32> firstSlot; // per line: its first entry in slotRefs
     QVector<SlotRef> slotRefs;
     std::vector<qint32> pool; // the line lists the spans point into
-    QHash<QString, qint32> nameIds;
+    TextIds nameIds;
     QVector<Span> results;         // per name: its result lines
     QHash<quint64, Span> inputs;   // per name and centre: its input lines
     QHash<qint32, int> sumOf;      // cost element to its entry in CeSums
 
-    SlotRef find(const QString &name, qint32 centre) const
+    SlotRef find(const QString &name, qint32 centre) const { return find(nameIds.find(name), centre); }
+    SlotRef find(qint32 nameId, qint32 centre) const
     {
         SlotRef r;
-        const qint32 id = nameIds.value(name, -1);
-        if (id < 0)
+        if (nameId < 0)
             return r;
-        r.high = results[id];
-        r.low = inputs.value(centreKey(id, centre));
+        r.high = results[nameId];
+        r.low = inputs.value(centreKey(nameId, centre));
         return r;
     }
 };
@@ -94,7 +133,7 @@ QuoteDocument::QuoteDocument(Sql::Connection &db)
 }
 
 QuoteDocument::QuoteDocument(Sql::Connection &db, Options options)
-    : m_db(db), m_options(options)
+    : m_db(db), m_options(options), m_formulaIds(std::make_unique<TextIds>())
 {
 }
 
@@ -120,6 +159,8 @@ double QuoteDocument::GetTableValue(Sql::Connection &db, qint32 variableId, cons
     error = 1;
     return 0;
 }
+
+const QString &QuoteDocument::loadQueryText() { return kLoadQuery; }
 
 int QuoteDocument::LoadQuotes(const TIntArray &quoteSetupIds)
 {
@@ -159,7 +200,6 @@ bool QuoteDocument::LoadQuote(int q, qint32 quoteSetupId)
         return v;
     };
 
-    const int valueColumn = blockColumn(q) + 1;
     do {
         TQRecord rec;
         rec.QuoteID = qint32(st.integer(ColQuoteID));
@@ -176,8 +216,6 @@ bool QuoteDocument::LoadQuote(int q, qint32 quoteSetupId)
             rec.HasValue = rec.Ok = true;
         }
         LineState state = LineState::Loaded;
-        if (rec.QuoteVarType == 1 && m_options.editable)
-            block.EditCells.append({valueColumn, lineRow(int(block.QuoteLines.size()))});
         if (rec.QuoteVarType == 0 && rec.HasValue)
             TableValuesFromSave = true;
         if (rec.QuoteVarType == 0 && (!rec.HasValue || ReloadRates)) {
@@ -192,7 +230,7 @@ bool QuoteDocument::LoadQuote(int q, qint32 quoteSetupId)
                 state = LineState::RateMissing;
             }
         }
-        block.QuoteLines.append(rec);
+        block.QuoteLines.append(std::move(rec));
         ix.states.append(state);
     } while (st.next());
 
@@ -218,16 +256,15 @@ void QuoteDocument::buildIndex(int q)
     QHash<quint64, qint32> inputListIds;
     for (qsizetype i = 0; i < n; ++i) {
         const TQRecord &l = lines[i];
-        auto id = ix.nameIds.constFind(l.QuoteVariableName);
-        if (id == ix.nameIds.cend()) {
-            id = ix.nameIds.insert(l.QuoteVariableName, qint32(resultCount.size()));
+        bool isNew = false;
+        const qint32 id = ix.nameIds.idOf(l.QuoteVariableName, isNew);
+        if (isNew)
             resultCount.append(0);
-        }
-        nameOf[i] = *id;
+        nameOf[i] = id;
         if (l.QuoteVarType > 1) {
-            ++resultCount[*id];
+            ++resultCount[id];
         } else {
-            const quint64 key = centreKey(*id, l.QuoteWCID);
+            const quint64 key = centreKey(id, l.QuoteWCID);
             auto list = inputListIds.constFind(key);
             if (list == inputListIds.cend()) {
                 list = inputListIds.insert(key, qint32(inputCount.size()));
@@ -256,22 +293,33 @@ void QuoteDocument::buildIndex(int q)
     for (auto it = inputListIds.cbegin(); it != inputListIds.cend(); ++it)
         ix.inputs.insert(it.key(), inputSpans[it.value()]);
 
-    // Each formula prepared once; each of its tokens pointed at the lines it can name.
+    // Each formula prepared once; each of its tokens pointed at the lines it can name. Big
+    // models repeat a few formulas in many cells, so the names of a formula's tokens are
+    // looked up once per quote, not once per line.
     ix.formulaOf.fill(-1, n);
     ix.firstSlot.fill(0, n);
     ix.slotRefs.clear();
+    QVector<QVector<qint32>> tokenNames; // per prepared formula, once it is met in this quote
     for (qsizetype i = 0; i < n; ++i) {
         const TQRecord &l = lines[i];
         if (l.QuoteVarType != 3)
             continue;
-        auto f = m_formulaIds.constFind(l.Formula);
-        if (f == m_formulaIds.cend()) {
-            f = m_formulaIds.insert(l.Formula, qint32(m_formulas.size()));
+        bool isNew = false;
+        const qint32 f = m_formulaIds->idOf(l.Formula, isNew);
+        if (isNew)
             m_formulas.append(TPreparedFormula(l.Formula));
+        if (tokenNames.size() <= f)
+            tokenNames.resize(f + 1);
+        QVector<qint32> &names = tokenNames[f];
+        const QStringList &tokens = m_formulas[f].slotNames();
+        if (names.size() != tokens.size()) {
+            names.clear();
+            for (const QString &name : tokens)
+                names.append(ix.nameIds.find(name));
         }
-        ix.formulaOf[i] = *f;
+        ix.formulaOf[i] = f;
         ix.firstSlot[i] = qint32(ix.slotRefs.size());
-        for (const QString &name : m_formulas[*f].slotNames())
+        for (const qint32 name : std::as_const(names))
             ix.slotRefs.append(ix.find(name, l.QuoteWCID));
     }
 }
@@ -319,12 +367,10 @@ double QuoteDocument::findVarValue(const QString &name, int q, qint32 centre, qi
     return line->Value;
 }
 
-QString QuoteDocument::MakeValuedFormula(const QString &formula, int col, int row,
+QString QuoteDocument::MakeValuedFormula(const QString &formula, int q, int line,
                                          qint32 &error) const
 {
     error = 0;
-    const int q = (col + 1) / BlockWidth;
-    const int line = row - FirstLineRow;
     qint32 centre = 0;
     if (q >= 0 && q < int(Quotes.size()) && line >= 0 && line < Quotes[q].QuoteLines.size())
         centre = Quotes[q].QuoteLines[line].QuoteWCID;
@@ -351,6 +397,18 @@ QString QuoteDocument::MakeValuedFormula(const QString &formula, int col, int ro
         }
     }
     return out;
+}
+
+void QuoteDocument::recalculate()
+{
+    m_saved = false;
+    runCalculation();
+}
+
+void QuoteDocument::refreshRates()
+{
+    m_saved = false;
+    ReloadRates = true;
 }
 
 void QuoteDocument::runCalculation()
@@ -509,43 +567,27 @@ PnLFigures QuoteDocument::pnlFigures(const QVector<double> &volumes) const
     return p;
 }
 
-bool QuoteDocument::isEditCell(int row, int col) const
+bool QuoteDocument::isEditable(int q, int line) const
 {
-    if (!m_options.editable || col < 0)
-        return false;
-    const int q = col / BlockWidth;
-    const int line = row - FirstLineRow;
-    if (col != blockColumn(q) + 1 || q >= int(Quotes.size()) || line < 0
-        || line >= Quotes[q].QuoteLines.size())
-        return false;
-    return Quotes[q].QuoteLines[line].QuoteVarType == 1;
+    return m_options.editable && q >= 0 && q < int(Quotes.size()) && line >= 0
+        && line < Quotes[q].QuoteLines.size() && Quotes[q].QuoteLines[line].QuoteVarType == 1;
 }
 
-QuoteDocument::Entry QuoteDocument::typeValue(int row, int col, const QString &text)
+QuoteDocument::Entry QuoteDocument::typeValue(int q, int line, const QString &text)
 {
-    if (!isEditCell(row, col))
+    if (!isEditable(q, line))
         return Entry::Refused;
     const auto number = Numbers::parse(text);
     if (!number)
         return Entry::Refused;
-    TQRecord &line = Quotes[(col + 1) / BlockWidth].QuoteLines[row - FirstLineRow];
+    TQRecord &l = Quotes[q].QuoteLines[line];
     // Only a value the line really has can be "the same": 0 typed into an empty cell counts.
-    if (line.HasValue && *number == line.Value)
+    if (l.HasValue && *number == l.Value)
         return Entry::Unchanged;
-    line.Value = *number;
-    line.HasValue = true;
+    l.Value = *number;
+    l.HasValue = true;
     m_saved = false;
     return Entry::Changed;
-}
-
-std::optional<QString> QuoteDocument::hintAt(int row, int col) const
-{
-    const int q = col / BlockWidth;
-    const int line = row - FirstLineRow;
-    if (row < 1 || col < 0 || q >= int(Quotes.size()) || line < 0
-        || line >= Quotes[q].QuoteLines.size())
-        return std::nullopt;
-    return Quotes[q].QuoteLines[line].Formula;
 }
 
 void QuoteDocument::SaveQuote()

@@ -1,17 +1,14 @@
 #pragma once
 // The quote document: one or more quotes loaded from the database, with everything the quote
 // editor, the package bulk edit and the P&L view do to them apart from showing them: the rate
-// look-up on the quote date, the editable-cell rule, typed-value validation, the calculation
-// pass (line results, centre totals, price, cost-element sums), the P&L figures and saving.
-// QuoteSheet paints a document into a Sheet; the windows show that sheet and forward edits.
-//
-// Quote block geometry, shared with the sheet: quote q occupies columns 5q to 5q + 4, its line i
-// sits in row 5 + i, its value cell is column 5q + 1.
+// look-up on the quote date, the editable-line rule, typed-value validation, the calculation
+// pass (line results, centre totals, price, cost-element sums), the P&L figures, saving and
+// whether anything is unsaved. It works in quotes and lines; QuoteSheet places them in a grid.
 //
 //   QuoteDocument doc(db);                 // the connection the window was opened with
 //   doc.LoadQuotes({id});                  // or LoadQuote(q, id) block by block
 //   doc.runCalculation();
-//   doc.typeValue(row, col, text);         // an entry in the grid
+//   doc.typeValue(q, line, text);          // an entry for a manual line
 //   doc.SaveQuote();                       // every line of every quote, one transaction
 //
 // A calculation pass is linear in the lines: every formula is tokenised and converted once, when
@@ -24,6 +21,7 @@
 #include <QHash>
 #include <QString>
 #include <QVector>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,6 +45,9 @@ struct TQRecord
     bool HasValue = false;
 };
 
+// Moved in memory as a whole when a quote's lines grow: a big quote has tens of thousands.
+Q_DECLARE_TYPEINFO(TQRecord, Q_RELOCATABLE_TYPE);
+
 // One cost-element sum of a quote.
 struct TSRecord
 {
@@ -55,7 +56,7 @@ struct TSRecord
     double Amount = 0;
 };
 
-// One editable grid cell.
+// One editable grid cell (QuoteSheet gives them).
 struct TECell
 {
     qint32 Col = 0;
@@ -81,7 +82,6 @@ struct TQuoteBlock
     QString QuoteCurrency;
     QVector<TQRecord> QuoteLines;
     QVector<TSRecord> CeSums;
-    QVector<TECell> EditCells;
 };
 
 // The P&L of the loaded quotes: per cost element of the database (in its order) each quote's
@@ -105,12 +105,9 @@ struct PnLFigures
 class QuoteDocument
 {
 public:
-    static constexpr int BlockWidth = 5;
-    static constexpr int FirstLineRow = 5;
-
     struct Options
     {
-        bool editable = true; // manual-entry value cells take typed values
+        bool editable = true; // manual-entry lines take typed values
     };
 
     // Line texts of the calculation.
@@ -144,22 +141,20 @@ public:
     Sql::Connection &connection() const { return m_db; }
 
     // ---- editing --------------------------------------------------------------------------
-    static int blockColumn(int q) { return BlockWidth * q; }
-    static int lineRow(int line) { return FirstLineRow + line; }
-    // The value cell of a manual-entry line of a loaded quote, in a document that takes edits.
-    bool isEditCell(int row, int col) const;
+    // A manual-entry line of a loaded quote, in a document that takes edits.
+    bool isEditable(int q, int line) const;
     enum class Entry { Refused, Unchanged, Changed };
-    // A finished entry in a value cell: text that is no number is refused (the cell gets its
+    // A finished entry for a line: text that is no number is refused (the cell gets its
     // previous text back); a number equal to the value the line has changes nothing; any
     // other becomes the line's value and the document is unsaved. Nothing is recalculated.
-    Entry typeValue(int row, int col, const QString &text);
-    // The formula of the line shown at a cell of a quote block (empty for lines without one);
-    // nothing over the title rows and beside or below the lines.
-    std::optional<QString> hintAt(int row, int col) const;
+    Entry typeValue(int q, int line, const QString &text);
 
     // ---- calculation ----------------------------------------------------------------------
-    // One pass over every line of every quote.
+    // One pass over every line of every quote. Loading calculates what was stored: nothing
+    // becomes unsaved by it.
     void runCalculation();
+    // The pass the user asks for: its results are not stored yet.
+    void recalculate();
     // Value of the quote's last price line; -1 when it has none.
     double GetPrice(int q) const;
     // The quote has a price line and the last pass calculated it.
@@ -169,13 +164,16 @@ public:
     // the first line of the name that is in that centre or is a result (type above 1) and has
     // a value. error: 0 found, 1 none.
     double findVarValue(const QString &name, int q, qint32 centre, qint32 &error) const;
-    // The formula with every variable token replaced by its number; `col` is a block's value
-    // column and `row` the formula line's grid row.
-    QString MakeValuedFormula(const QString &formula, int col, int row, qint32 &error) const;
+    // The formula with every variable token replaced by its number, for the formula of line
+    // `line` of quote q (whose centre its square-bracket tokens look in).
+    QString MakeValuedFormula(const QString &formula, int q, int line, qint32 &error) const;
     // The rate of a variable valid on a date (from the start day up to, not including, the
     // end day; an empty end leaves the period open). error: 0 found, 1 none.
     static double GetTableValue(Sql::Connection &db, qint32 variableId, const QString &date,
                                 qint32 &error);
+    // The query a quote is loaded with (one row per line, the header's columns on each), for
+    // measuring the loading against a bare read of the same rows.
+    static const QString &loadQueryText();
 
     void AddValueToCe(int q, qint32 ceid, double value);
     int FindSumItem(int q, qint32 ceid) const;
@@ -188,13 +186,19 @@ public:
     // Writes the value of every line of every loaded quote (NULL where it has none) in one
     // transaction; a failure rolls back all of them and leaves the document unsaved.
     void SaveQuote();
+    // Nothing typed, calculated or refreshed since the last load or save.
     bool isSaved() const { return m_saved; }
-    void setSaved(bool saved) { m_saved = saved; }
+    // Rates are looked up again at the next load, over the stored ones; what the loaded lines
+    // had is replaced, so the document is unsaved.
+    void refreshRates();
+    // The user lets the unsaved values go (cancelling the window): nothing asks for them.
+    void discardChanges() { m_saved = true; }
 
 private:
     struct Span;
     struct SlotRef;
     struct Index;
+    struct TextIds;
     void buildIndex(int q);
     // The line a token stands for now: the first of its candidate lines that has a value.
     const TQRecord *valueLine(int q, const SlotRef &ref) const;
@@ -204,6 +208,6 @@ private:
     bool m_saved = true;
     std::vector<Index> m_index; // per quote, beside Quotes
     // Formulas prepared once per document: big models repeat the same formula in many cells.
-    QHash<QString, qint32> m_formulaIds;
+    std::unique_ptr<TextIds> m_formulaIds;
     QVector<TPreparedFormula> m_formulas;
 };

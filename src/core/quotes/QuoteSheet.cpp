@@ -3,23 +3,23 @@
 #include "core/common/Numbers.h"
 #include "core/sheet/Sheet.h"
 
+#include <numeric>
+
 using SheetFmt::HAlign;
 using SheetFmt::VAlign;
 
-namespace QuoteSheet {
-
 namespace {
 
-constexpr int W = QuoteDocument::BlockWidth;
+constexpr int W = QuoteSheet::BlockWidth;
 
 bool isResultType(qint32 type) { return type == 3 || type == 4 || type == 5; }
 
 QString currencyText(const QString &currency) { return QLatin1Char(' ') + currency; }
 
-void writeLineValue(Sheet &sheet, int r, int c, double value, const QString &currency)
+void writeLineValue(Sheet &sheet, int r, int c, double value, const QString &currencyCell)
 {
     sheet.setText(r, c + 1, Numbers::fmt4(value));
-    sheet.setText(r, c + 2, currencyText(currency));
+    sheet.setText(r, c + 2, currencyCell);
     sheet.setText(r, c + 3, QString());
     sheet.setText(r, c + 4, QString());
 }
@@ -69,14 +69,19 @@ void writeTotalRevenue(Sheet &sheet, int r, int c, double revenue, const QString
     sheet.setText(r, c + 2, currencyText(currency));
 }
 
-} // namespace
+QString titleOf(const TQuoteBlock &block)
+{
+    return block.QuoteName + QStringLiteral("\r\n") + block.QuoteDate;
+}
 
+// The five column titles of block q in row 0, on its five cells; with `wholeRow` (the quote
+// editor) the silver band runs along the whole row in the file instead.
 void writeHeaderRow(Sheet &sheet, int q, bool wholeRow)
 {
     static const QString titles[W] = {
         QStringLiteral(" Data title "), QStringLiteral(" Value "), QStringLiteral("Currency"),
         QStringLiteral(" Line Ok "), QStringLiteral(" Error description ")};
-    const int c0 = QuoteDocument::blockColumn(q);
+    const int c0 = QuoteSheet::blockColumn(q);
     for (int k = 0; k < W; ++k) {
         sheet.setText(0, c0 + k, titles[k]);
         sheet.setHAlign(0, c0 + k, HAlign::Center);
@@ -91,9 +96,10 @@ void writeHeaderRow(Sheet &sheet, int q, bool wholeRow)
     sheet.setFixedRows(1);
 }
 
+// The merged, bold title cell over rows 1 to 4 of block q.
 void writeTitle(Sheet &sheet, int q, const QString &text)
 {
-    const int c = QuoteDocument::blockColumn(q);
+    const int c = QuoteSheet::blockColumn(q);
     sheet.merge({1, c, 4, c + W - 1});
     sheet.setText(1, c, text);
     sheet.setHAlign(1, c, HAlign::Center);
@@ -102,18 +108,20 @@ void writeTitle(Sheet &sheet, int q, const QString &text)
     sheet.setPointSize(1, c, 13);
 }
 
+// The line rows of quote q as loading leaves them (names, formats, stored and looked-up values,
+// the texts of lines that cannot be calculated) and its title cell.
 void writeLoadedQuote(Sheet &sheet, const QuoteDocument &doc, int q)
 {
     const TQuoteBlock &block = doc.Quotes[q];
-    const int c = QuoteDocument::blockColumn(q);
+    const int c = QuoteSheet::blockColumn(q);
     const QString currency = currencyText(block.QuoteCurrency);
     // The bottom line first: the sheet grows to its size once, not line by line.
     if (!block.QuoteLines.isEmpty())
-        sheet.setVAlign(QuoteDocument::lineRow(int(block.QuoteLines.size()) - 1), c + W - 1,
+        sheet.setVAlign(QuoteSheet::lineRow(int(block.QuoteLines.size()) - 1), c + W - 1,
                         VAlign::Center);
     for (int i = 0; i < block.QuoteLines.size(); ++i) {
         const TQRecord &line = block.QuoteLines[i];
-        const int r = QuoteDocument::lineRow(i);
+        const int r = QuoteSheet::lineRow(i);
         sheet.setText(r, c, line.QuoteVariableName);
         if (isResultType(line.QuoteVarType)) {
             for (int k = 0; k <= 2; ++k)
@@ -143,19 +151,22 @@ void writeLoadedQuote(Sheet &sheet, const QuoteDocument &doc, int q)
             sheet.setText(r, c + 3, QString());
         }
     }
-    writeTitle(sheet, q, block.QuoteName + QStringLiteral("\r\n") + block.QuoteDate);
+    writeTitle(sheet, q, titleOf(block));
 }
 
+// The results of the passes on the result, total and price rows of every quote; a line the last
+// pass left alone keeps what it shows.
 void writeResults(Sheet &sheet, const QuoteDocument &doc)
 {
     for (int q = 0; q < int(doc.Quotes.size()); ++q) {
         const TQuoteBlock &block = doc.Quotes[q];
-        const int c = QuoteDocument::blockColumn(q);
+        const int c = QuoteSheet::blockColumn(q);
+        const QString currency = currencyText(block.QuoteCurrency);
         for (int i = 0; i < block.QuoteLines.size(); ++i) {
-            const int r = QuoteDocument::lineRow(i);
+            const int r = QuoteSheet::lineRow(i);
             switch (doc.lineState(q, i)) {
             case LineState::Calculated:
-                writeLineValue(sheet, r, c, block.QuoteLines[i].Value, block.QuoteCurrency);
+                writeLineValue(sheet, r, c, block.QuoteLines[i].Value, currency);
                 break;
             case LineState::Failed:
                 writeLineFailed(sheet, r, c);
@@ -167,6 +178,20 @@ void writeResults(Sheet &sheet, const QuoteDocument &doc)
     }
 }
 
+struct PnLLayout
+{
+    int firstRow = 0;
+    // The quote editor and the bulk edit show each quote's sums as calculated ("0.####"); the
+    // P&L view shows them times the quote's volume ("0.##") and its share rows in italic only.
+    bool timesVolume = false;
+    // One block after the last quote with the summed amounts and their shares of the total
+    // revenue (the P&L view).
+    bool totalsBlock = false;
+    // The totals block's "Total Revenue: " row.
+    int totalRevenueRow = 8;
+};
+
+// Two rows per cost element of `p`, from layout.firstRow, in every block whose quote is in `p`.
 void writePnL(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p, const PnLLayout &layout)
 {
     const int quotes = int(p.prices.size());
@@ -176,13 +201,13 @@ void writePnL(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p, const
     // The totals block is in the currency of the scenario's last quote.
     const QString totalsCurrency = quotes > 0 ? doc.Quotes[quotes - 1].QuoteCurrency : QString();
     if (layout.totalsBlock)
-        writeTotalRevenue(sheet, layout.totalRevenueRow, QuoteDocument::blockColumn(quotes),
+        writeTotalRevenue(sheet, layout.totalRevenueRow, QuoteSheet::blockColumn(quotes),
                           p.totalRevenue, totalsCurrency);
     for (int k = 0; k < p.elements.size(); ++k) {
         const PnLFigures::Element &e = p.elements[k];
         const int r = layout.firstRow + 2 * k;
         for (int q = 0; q < quotes; ++q) {
-            const int c = QuoteDocument::blockColumn(q);
+            const int c = QuoteSheet::blockColumn(q);
             sheet.setText(r, c, e.name);
             sheet.setText(r + 1, c, e.name + QStringLiteral(" %"));
             if (!e.amounts[q]) {
@@ -199,7 +224,7 @@ void writePnL(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p, const
             pnlFormat(sheet, r + 1, c, !layout.timesVolume);
         }
         if (layout.totalsBlock) {
-            const int c = QuoteDocument::blockColumn(quotes);
+            const int c = QuoteSheet::blockColumn(quotes);
             sheet.setText(r, c, e.name);
             sheet.setText(r, c + 1, Numbers::fmt2(e.total));
             sheet.setText(r, c + 2, currencyText(totalsCurrency));
@@ -211,10 +236,12 @@ void writePnL(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p, const
     }
 }
 
+// The P&L view's rows of each quote block: "Volume: " in row 6, the price in row 7 (or the texts
+// of a failed price, also for a quote without a price line) and the revenue in row 8.
 void writeScenarioRows(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p)
 {
     for (int q = 0; q < int(p.prices.size()); ++q) {
-        const int c = QuoteDocument::blockColumn(q);
+        const int c = QuoteSheet::blockColumn(q);
         const QString currency = currencyText(doc.Quotes[q].QuoteCurrency);
         writeFigure(sheet, 6, c, QStringLiteral("Volume: "), Numbers::fmt2(p.volumes[q]));
         if (doc.priceOk(q)) {
@@ -233,16 +260,223 @@ void writeScenarioRows(Sheet &sheet, const QuoteDocument &doc, const PnLFigures 
     }
 }
 
-void setInfoColumnsHidden(Sheet &sheet, bool hidden)
+} // namespace
+
+QuoteSheet::QuoteSheet(Sql::Connection &db, Kind kind)
+    : m_kind(kind), m_doc(db, QuoteDocument::Options{kind != Kind::Scenario})
 {
-    for (int c = 0; c < sheet.columnCount(); c += W) {
-        for (int x : {3, 4}) {
-            if (hidden)
-                sheet.setColumnWidth(c + x, 0);
-            else
-                sheet.autoSizeColumn(c + x);
-        }
+    switch (m_kind) {
+    case Kind::Quote:
+        // The title row stands before anything is loaded.
+        m_sheet.setColumnCount(BlockWidth);
+        writeHeaderRow(m_sheet, 0, true);
+        break;
+    case Kind::Package:
+        break;
+    case Kind::Scenario:
+        // The grid fills the window from the start; the blocks appear when they are loaded.
+        m_sheet.setColumnCount(1);
+        m_sheet.setRowCount(1);
+        break;
     }
 }
 
-} // namespace QuoteSheet
+std::optional<QuoteLineRef> QuoteSheet::lineAt(int row, int col) const
+{
+    if (col < 0 || row < FirstLineRow)
+        return std::nullopt;
+    const QuoteLineRef at{col / BlockWidth, row - FirstLineRow};
+    if (at.quote >= int(m_doc.Quotes.size()) || at.line >= m_doc.Quotes[at.quote].QuoteLines.size())
+        return std::nullopt;
+    return at;
+}
+
+bool QuoteSheet::isEditCell(int row, int col) const
+{
+    const std::optional<QuoteLineRef> at = lineAt(row, col);
+    return at && col == blockColumn(at->quote) + 1 && m_doc.isEditable(at->quote, at->line);
+}
+
+QVector<TECell> QuoteSheet::editCells(int q) const
+{
+    QVector<TECell> cells;
+    for (int i = 0; i < m_doc.Quotes[q].QuoteLines.size(); ++i)
+        if (m_doc.isEditable(q, i))
+            cells.append({blockColumn(q) + 1, lineRow(i)});
+    return cells;
+}
+
+QuoteDocument::Entry QuoteSheet::typeValue(int row, int col, const QString &text)
+{
+    if (!isEditCell(row, col))
+        return QuoteDocument::Entry::Refused;
+    const QuoteLineRef at = *lineAt(row, col);
+    return m_doc.typeValue(at.quote, at.line, text);
+}
+
+std::optional<QString> QuoteSheet::hintAt(int row, int col) const
+{
+    const std::optional<QuoteLineRef> at = lineAt(row, col);
+    if (!at)
+        return std::nullopt;
+    return m_doc.Quotes[at->quote].QuoteLines[at->line].Formula;
+}
+
+void QuoteSheet::setScenario(const QString &name, const QVector<double> &volumes)
+{
+    m_scenarioName = name;
+    m_volumes = volumes;
+}
+
+bool QuoteSheet::load(const TIntArray &quoteIds)
+{
+    Sheet::Batch batch(m_sheet);
+    if (!loadQuotes(quoteIds))
+        return false;
+    switch (m_kind) {
+    case Kind::Quote:
+        m_sheet.fitColumns({0, 3, 4}, true); // the stored values stand readable behind a warning
+        break;
+    case Kind::Package:
+        m_packagePnLRow = m_sheet.rowCount() + 3;
+        m_sheet.fitColumns({}, true);
+        break;
+    case Kind::Scenario:
+        break;
+    }
+    return true;
+}
+
+bool QuoteSheet::loadQuotes(const TIntArray &quoteIds)
+{
+    switch (m_kind) {
+    case Kind::Quote:
+        // The lines of an earlier load (and a P&L block below them) go; the title row stays.
+        m_sheet.setRowCount(1);
+        m_sheet.setColumnCount(BlockWidth);
+        break;
+    case Kind::Package:
+        m_sheet.clear(1, 1);
+        break;
+    case Kind::Scenario:
+        break;
+    }
+    m_doc.clear();
+    for (int q = 0; q < quoteIds.size(); ++q) {
+        if (m_kind == Kind::Package)
+            writeHeaderRow(m_sheet, q, false);
+        if (!m_doc.LoadQuote(q, quoteIds[q])) {
+            // The quotes before a header that is gone stay.
+            if (m_kind == Kind::Scenario)
+                return false;
+            break;
+        }
+        if (m_kind == Kind::Scenario) {
+            writeHeaderRow(m_sheet, q, false);
+            writeTitle(m_sheet, q, titleOf(m_doc.Quotes[q]));
+        } else {
+            writeLoadedQuote(m_sheet, m_doc, q);
+        }
+    }
+    if (m_kind == Kind::Scenario) {
+        const int n = int(quoteIds.size());
+        writeHeaderRow(m_sheet, n, false);
+        writeTitle(m_sheet, n, QStringLiteral("Total for\r\n") + m_scenarioName);
+    }
+    return m_kind != Kind::Quote || !m_doc.Quotes.isEmpty();
+}
+
+void QuoteSheet::calculateLoaded()
+{
+    Sheet::Batch batch(m_sheet);
+    calculate();
+    if (m_kind == Kind::Quote) {
+        // The error texts of the first pass would run into the empty cells to their right in
+        // a spreadsheet; here the info columns are fitted to them instead.
+        m_sheet.fitColumns({3, 4}, true);
+    } else {
+        QVector<int> all(m_sheet.columnCount());
+        std::iota(all.begin(), all.end(), 0);
+        m_sheet.fitColumns(all, false);
+    }
+}
+
+void QuoteSheet::finishOpening()
+{
+    if (m_kind == Kind::Package)
+        calculate();
+}
+
+bool QuoteSheet::open(const TIntArray &quoteIds)
+{
+    if (!load(quoteIds))
+        return false;
+    calculateLoaded();
+    finishOpening();
+    return true;
+}
+
+void QuoteSheet::calculate()
+{
+    Sheet::Batch batch(m_sheet);
+    m_doc.runCalculation();
+    paintCalculation();
+}
+
+void QuoteSheet::recalculate()
+{
+    Sheet::Batch batch(m_sheet);
+    m_doc.recalculate();
+    paintCalculation();
+    // The grid cuts a text at its cell's edge, so a price or a P&L name wider than its column
+    // would be unreadable; each pass widens what it wrote into. Hidden columns stay hidden.
+    m_sheet.fitColumns({}, true);
+}
+
+bool QuoteSheet::pnlShown() const
+{
+    // One failed price leaves a package or a scenario without P&L: its totals would be wrong.
+    if (m_kind == Kind::Quote)
+        return !m_doc.Quotes.isEmpty() && m_doc.priceOk(0);
+    return m_doc.AllPricesOk;
+}
+
+int QuoteSheet::pnlFirstRow() const
+{
+    switch (m_kind) {
+    case Kind::Quote:
+        return m_doc.Quotes.isEmpty() ? 0 : int(m_doc.Quotes[0].QuoteLines.size()) + 6;
+    case Kind::Package:
+        return m_packagePnLRow;
+    case Kind::Scenario:
+        break;
+    }
+    return 10;
+}
+
+void QuoteSheet::paintCalculation()
+{
+    const bool scenario = m_kind == Kind::Scenario;
+    const bool pnl = pnlShown();
+    // The figures read the cost elements from the database: only when something shows them.
+    const PnLFigures p = scenario || pnl ? m_doc.pnlFigures(m_volumes) : PnLFigures();
+    if (scenario)
+        writeScenarioRows(m_sheet, m_doc, p);
+    else
+        writeResults(m_sheet, m_doc);
+    if (pnl)
+        writePnL(m_sheet, m_doc, p, {pnlFirstRow(), /*timesVolume*/ scenario, /*totalsBlock*/ scenario});
+}
+
+void QuoteSheet::setInfoColumnsHidden(bool hidden)
+{
+    Sheet::Batch batch(m_sheet);
+    for (int c = 0; c < m_sheet.columnCount(); c += W) {
+        for (int x : {3, 4}) {
+            if (hidden)
+                m_sheet.setColumnWidth(c + x, 0);
+            else
+                m_sheet.autoSizeColumn(c + x);
+        }
+    }
+}

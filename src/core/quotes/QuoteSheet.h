@@ -1,51 +1,102 @@
 #pragma once
-// Paints a quote document into a sheet: the quote blocks of five columns (titles in row 0, the
-// merged title cell over rows 1 to 4, line i in row 5 + i), the results of a calculation pass and
-// the P&L block. The three quote windows differ only in the parameters they pass.
+// The quote grids' presenter: a quote document and the sheet it is painted into, for the quote
+// editor, the package bulk edit and the P&L view. It owns the block geometry (quote q occupies
+// columns 5q to 5q + 4: titles in row 0, the merged title cell over rows 1 to 4, line i in row
+// 5 + i, the value in column 5q + 1), turns a grid cell into the (quote, line) the document works
+// in, and runs the whole sequence: load and paint, calculate and paint the results and the P&L,
+// fit the columns. The three grids differ only in their Kind; the windows wire their grid and
+// buttons to it and show its sheet.
+//
+//   QuoteSheet view(db, QuoteSheet::Kind::Package);
+//   view.open(quoteIds);                    // what the window's first activation shows
+//   view.typeValue(row, col, text);         // an entry in the grid
+//   view.recalculate();                     // "Calculate Quote"
+//   view.document().SaveQuote();
 
 #include "core/quotes/QuoteDocument.h"
+#include "core/sheet/Sheet.h"
 
-class Sheet;
+#include <optional>
 
-namespace QuoteSheet {
-
-// The five column titles of block q in row 0, on its five cells; with `wholeRow` (the quote
-// editor) the silver band runs along the whole row in the file instead.
-void writeHeaderRow(Sheet &sheet, int q, bool wholeRow);
-
-// The merged, bold title cell over rows 1 to 4 of block q.
-void writeTitle(Sheet &sheet, int q, const QString &text);
-
-// The line rows of quote q as loading leaves them (names, formats, stored and looked-up values,
-// the texts of lines that cannot be calculated) and its title cell.
-void writeLoadedQuote(Sheet &sheet, const QuoteDocument &doc, int q);
-
-// The results of the passes on the result, total and price rows of every quote; a line the last
-// pass left alone keeps what it shows.
-void writeResults(Sheet &sheet, const QuoteDocument &doc);
-
-struct PnLLayout
+struct QuoteLineRef
 {
-    int firstRow = 0;
-    // The quote editor and the bulk edit show each quote's sums as calculated ("0.####"); the
-    // P&L view shows them times the quote's volume ("0.##") and its share rows in italic only.
-    bool timesVolume = false;
-    // One block after the last quote with the summed amounts and their shares of the total
-    // revenue (the P&L view).
-    bool totalsBlock = false;
-    // The totals block's "Total Revenue: " row.
-    int totalRevenueRow = 8;
+    int quote = 0;
+    int line = 0;
 };
 
-// Two rows per cost element of `p`, from layout.firstRow, in every block whose quote is in `p`.
-void writePnL(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p, const PnLLayout &layout);
+class QuoteSheet
+{
+public:
+    enum class Kind {
+        // The quote editor: one quote, its P&L below its lines once its price is calculated.
+        Quote,
+        // The bulk edit: the quotes side by side, one P&L below all of them once every price is.
+        Package,
+        // The P&L view: read-only, no line rows; volume, price and revenue per quote, its
+        // amounts times its volume, and a totals block after the last quote.
+        Scenario,
+    };
 
-// The P&L view's rows of each quote block: "Volume: " in row 6, the price in row 7 (or the texts
-// of a failed price, also for a quote without a price line) and the revenue in row 8.
-void writeScenarioRows(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p);
+    static constexpr int BlockWidth = 5;
+    static constexpr int FirstLineRow = 5;
+    static int blockColumn(int q) { return BlockWidth * q; }
+    static int lineRow(int line) { return FirstLineRow + line; }
 
-// Columns 3 and 4 of every block (the line state and the error text) hidden, or fitted to their
-// texts again.
-void setInfoColumnsHidden(Sheet &sheet, bool hidden);
+    QuoteSheet(Sql::Connection &db, Kind kind);
+    QuoteSheet(const QuoteSheet &) = delete;
+    QuoteSheet &operator=(const QuoteSheet &) = delete;
 
-} // namespace QuoteSheet
+    QuoteDocument &document() { return m_doc; }
+    const QuoteDocument &document() const { return m_doc; }
+    Sheet &sheet() { return m_sheet; }
+    const Sheet &sheet() const { return m_sheet; }
+
+    // ---- cells ----------------------------------------------------------------------------
+    // The loaded line shown in a cell of a quote block; none over the title rows and beside
+    // or below the lines.
+    std::optional<QuoteLineRef> lineAt(int row, int col) const;
+    // The value cell of a manual-entry line, in a grid that takes edits.
+    bool isEditCell(int row, int col) const;
+    QVector<TECell> editCells(int q) const;
+    // A finished entry in the grid; anything but an edit cell is refused.
+    QuoteDocument::Entry typeValue(int row, int col, const QString &text);
+    // The formula of the line shown at the cell (empty for lines without one).
+    std::optional<QString> hintAt(int row, int col) const;
+
+    // ---- the sequence ---------------------------------------------------------------------
+    // The scenario's name (its totals block's title) and each quote's volume.
+    void setScenario(const QString &name, const QVector<double> &volumes);
+    // Loads the quotes in order and paints them. False when there is nothing to calculate:
+    // the editor loaded no quote, or the P&L view met a quote that is gone (its totals would
+    // be wrong). A package stops at a header that is gone and goes on with the quotes before.
+    bool load(const TIntArray &quoteIds);
+    // The calculation that follows loading, with the columns fitted to what it wrote.
+    void calculateLoaded();
+    // What opening adds after that: the bulk edit calculates once more.
+    void finishOpening();
+    // load, calculateLoaded and finishOpening: what a grid shows when it is opened.
+    bool open(const TIntArray &quoteIds);
+    // One pass, its results and the P&L painted; the columns keep their widths.
+    void calculate();
+    // "Calculate Quote": a pass the user asked for, its results not stored yet; the columns
+    // are widened to what it wrote.
+    void recalculate();
+    // Columns 3 and 4 of every block (the line state and the error text) hidden, or fitted to
+    // their texts again.
+    void setInfoColumnsHidden(bool hidden);
+
+    // The first row of the P&L block.
+    int pnlFirstRow() const;
+
+private:
+    bool loadQuotes(const TIntArray &quoteIds);
+    void paintCalculation();
+    bool pnlShown() const;
+
+    Kind m_kind;
+    QuoteDocument m_doc;
+    Sheet m_sheet;
+    int m_packagePnLRow = 0;
+    QString m_scenarioName;
+    QVector<double> m_volumes;
+};

@@ -26,6 +26,9 @@ constexpr int kMaxFittedWidth = 480;
 
 int Sheet::measure(const QString &text, const CellFormat &f) const
 {
+    // Fitting a column measures every cell of it; most texts are one line and need no split.
+    if (!text.contains(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r')))
+        return m_measurer ? m_measurer(text, f) : estimateWidth(text, f);
     int widest = 0;
     const auto lines = QStringView(text).split(QLatin1Char('\n'));
     for (QStringView line : lines) {
@@ -45,14 +48,6 @@ Sheet::Batch::~Batch()
         m_sheet.m_batchChanged = false;
         emit m_sheet.structureChanged();
     }
-}
-
-void Sheet::changed(int r, int c)
-{
-    if (m_batchDepth > 0)
-        m_batchChanged = true;
-    else
-        emit cellChanged(r, c);
 }
 
 void Sheet::structureChange()
@@ -139,15 +134,19 @@ CellFormat Sheet::format(int r, int c) const
     return p ? p->format : CellFormat();
 }
 
-SheetCell &Sheet::at(int r, int c)
+SheetCell &Sheet::grownAt(int r, int c)
 {
     Q_ASSERT(r >= 0 && c >= 0);
     grow(r + 1, c + 1);
     if (int(m_cells.size()) <= r)
         m_cells.resize(r + 1);
     auto &row = m_cells[r];
-    if (int(row.size()) <= c)
+    if (int(row.size()) <= c) {
+        // A grid writes a row from left to right: one allocation for the row, not one per cell.
+        if (int(row.capacity()) < m_cols)
+            row.reserve(size_t(m_cols));
         row.resize(c + 1);
+    }
     return row[c];
 }
 
@@ -242,29 +241,41 @@ void Sheet::setColumnWidth(int c, int pixels)
     structureChange();
 }
 
-int Sheet::fittedWidth(int c) const
+QVector<int> Sheet::fittedWidths(int first, int last) const
 {
+    const int n = std::max(0, last - first + 1);
+    QVector<int> widest(n, -1);
     // A text merged across columns belongs to no single column.
-    std::vector<std::pair<int, int>> mergedRows;
+    auto mergedRows = std::vector<std::vector<std::pair<int, int>>>(size_t(n));
     for (const CellRange &m : m_merges)
-        if (m.col1 != m.col2 && m.col1 <= c && c <= m.col2)
-            mergedRows.emplace_back(m.row1, m.row2);
-    int widest = -1;
+        if (m.col1 != m.col2)
+            for (int c = std::max(m.col1, first); c <= std::min(m.col2, last); ++c)
+                mergedRows[size_t(c - first)].emplace_back(m.row1, m.row2);
+    // Row by row: the cells of a row lie together, a column's are spread over the rows.
     for (int r = 0; r < int(m_cells.size()); ++r) {
-        const SheetCell *p = cell(r, c);
-        if (!p || p->text.isEmpty())
-            continue;
-        if (std::any_of(mergedRows.cbegin(), mergedRows.cend(),
-                        [r](const auto &m) { return m.first <= r && r <= m.second; }))
-            continue;
-        widest = std::max(widest, measure(p->text, p->format));
+        const auto &row = m_cells[size_t(r)];
+        const int end = std::min(first + n, int(row.size()));
+        for (int c = first; c < end; ++c) {
+            const SheetCell &cell = row[size_t(c)];
+            if (cell.text.isEmpty())
+                continue;
+            const auto &merged = mergedRows[size_t(c - first)];
+            if (std::any_of(merged.cbegin(), merged.cend(),
+                            [r](const auto &m) { return m.first <= r && r <= m.second; }))
+                continue;
+            int &w = widest[c - first];
+            w = std::max(w, measure(cell.text, cell.format));
+        }
     }
-    return widest < 0 ? -1 : std::min(widest + 8, kMaxFittedWidth);
+    for (int &w : widest)
+        if (w >= 0)
+            w = std::min(w + 8, kMaxFittedWidth);
+    return widest;
 }
 
 void Sheet::autoSizeColumn(int c)
 {
-    const int w = fittedWidth(c);
+    const int w = fittedWidths(c, c).value(0, -1);
     // An empty column keeps a usable width rather than collapsing.
     setColumnWidth(c, w < 0 ? DefaultColumnWidth : w);
 }
@@ -273,7 +284,21 @@ void Sheet::widenColumnToFit(int c)
 {
     if (isColumnHidden(c))
         return;
-    const int w = fittedWidth(c);
+    const int w = fittedWidths(c, c).value(0, -1);
     if (w > columnWidth(c))
         setColumnWidth(c, w);
+}
+
+void Sheet::fitColumns(const QVector<int> &autoSized, bool widenAll)
+{
+    const QVector<int> fitted = fittedWidths(0, m_cols - 1);
+    for (const int c : autoSized) {
+        const int w = fitted.value(c, -1);
+        setColumnWidth(c, w < 0 ? DefaultColumnWidth : w);
+    }
+    // A column just fitted is as wide as its texts already.
+    if (widenAll)
+        for (int c = 0; c < m_cols; ++c)
+            if (!isColumnHidden(c) && fitted[c] > columnWidth(c))
+                setColumnWidth(c, fitted[c]);
 }

@@ -11,17 +11,18 @@
 #include <vector>
 
 namespace SheetFmt {
-enum class HAlign { Default, Left, Center, Right };
-enum class VAlign { Default, Top, Center, Bottom };
+enum class HAlign : quint8 { Default, Left, Center, Right };
+enum class VAlign : quint8 { Default, Top, Center, Bottom };
 }
 
 struct CellFormat
 {
+    // Small: a big quote's grid holds hundreds of thousands of cells.
     bool bold = false;
     bool italic = false;
-    int pointSize = 0;              // 0: the sheet's default size
     SheetFmt::HAlign hAlign = SheetFmt::HAlign::Default;
     SheetFmt::VAlign vAlign = SheetFmt::VAlign::Default;
+    int pointSize = 0;              // 0: the sheet's default size
     std::optional<quint32> background; // 0xRRGGBB
 
     bool operator==(const CellFormat &o) const
@@ -132,6 +133,9 @@ public:
     // Widens a shown column that is narrower than its widest text; a hidden column, or one
     // wide enough already, keeps its width.
     void widenColumnToFit(int c);
+    // autoSizeColumn on each of `autoSized`, then, with `widenAll`, widenColumnToFit on every
+    // column; the cells are read once for all of them.
+    void fitColumns(const QVector<int> &autoSized, bool widenAll);
 
 signals:
     void cellChanged(int row, int col);
@@ -139,11 +143,24 @@ signals:
     void structureChanged();
 
 private:
-    void changed(int r, int c);
+    void changed(int r, int c)
+    {
+        if (m_batchDepth > 0)
+            m_batchChanged = true;
+        else
+            emit cellChanged(r, c);
+    }
     void structureChange();
-    SheetCell &at(int r, int c);
-    // The width autoSizeColumn gives the column; -1 when no cell of it has text.
-    int fittedWidth(int c) const;
+    // A cell that exists lies inside the sheet: painting formats each cell several times.
+    SheetCell &at(int r, int c)
+    {
+        if (r >= 0 && r < int(m_cells.size()) && c >= 0 && c < int(m_cells[size_t(r)].size()))
+            return m_cells[size_t(r)][size_t(c)];
+        return grownAt(r, c);
+    }
+    SheetCell &grownAt(int r, int c);
+    // The widths autoSizeColumn gives columns first to last; -1 where no cell has text.
+    QVector<int> fittedWidths(int first, int last) const;
     void grow(int rows, int cols);
 
     int m_rows = 0;

@@ -1,6 +1,5 @@
 #include "ui/quotes/editquote.h"
 
-#include "core/quotes/QuoteSheet.h"
 #include "core/sheet/WorkbookWriter.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorGuard.h"
@@ -22,17 +21,13 @@ TEditQuoteForm::TEditQuoteForm(Sql::Database db, QWidget *parent)
     setObjectName(QStringLiteral("EditQuoteForm"));
     setWindowTitle(QStringLiteral("Edit Quote"));
     Help::setKeyword(this, QStringLiteral("html/EditQuote.html"));
-    // Creation: the title row stands before anything is loaded.
-    m_sheet.setColumnCount(QuoteDocument::BlockWidth);
-    QuoteSheet::writeHeaderRow(m_sheet, 0, true);
 }
 
 TEditQuoteForm::TEditQuoteForm(Sql::Database db, const Behaviour &behaviour, QWidget *parent)
-    : QDialog(parent), m_db(std::move(db)), m_behaviour(behaviour), m_doc(*m_db)
+    : QDialog(parent), m_db(std::move(db)), m_behaviour(behaviour), m_view(*m_db, behaviour.grid)
 {
     layoutWindow();
     connectControls();
-    m_doc.ReloadRates = false;
 }
 
 void TEditQuoteForm::layoutWindow()
@@ -49,7 +44,7 @@ void TEditQuoteForm::layoutWindow()
 
     QuoteGrid = new SheetView(this);
     QuoteGrid->setObjectName(QStringLiteral("QuoteGrid"));
-    QuoteGrid->setSheet(&m_sheet);
+    QuoteGrid->setSheet(&m_view.sheet());
     btn_Save = makeButton(this, "btn_Save", QStringLiteral("Save && Close"));
     btn_Calculate = makeButton(this, "btn_Calculate", QStringLiteral("Calculate Quote"));
     btn_cancel = makeButton(this, "btn_cancel", QStringLiteral("Cancel && Close"));
@@ -88,7 +83,7 @@ void TEditQuoteForm::connectControls()
         guarded([&] { keep = QuoteGridValidateEntry(r, c, t); });
         return keep;
     });
-    QuoteGrid->setHintFor([this](int r, int c) { return m_doc.hintAt(r, c); });
+    QuoteGrid->setHintFor([this](int r, int c) { return m_view.hintAt(r, c); });
 
     auto wire = [this](QPushButton *b, void (TEditQuoteForm::*h)()) {
         connect(b, &QPushButton::clicked, this, [this, h] { guarded([&] { (this->*h)(); }); });
@@ -107,15 +102,11 @@ void TEditQuoteForm::Init(qint32 QS_ID) { initQuotes({QS_ID}); }
 void TEditQuoteForm::initQuotes(const TIntArray &quoteIds)
 {
     QuoteIDs = quoteIds;
-    setSaved(true);
-    m_doc.TableValuesFromSave = false;
+    m_view.document().TableValuesFromSave = false;
+    showSaved();
 }
 
-void TEditQuoteForm::setSaved(bool saved)
-{
-    m_doc.setSaved(saved);
-    btn_Save->setEnabled(!saved);
-}
+void TEditQuoteForm::showSaved() { btn_Save->setEnabled(!m_view.document().isSaved()); }
 
 bool TEditQuoteForm::event(QEvent *e)
 {
@@ -132,130 +123,54 @@ void TEditQuoteForm::FormActivate()
     DataLoaded = true;
     guarded([&] {
         LoadData();
-        if (m_behaviour.calculateAgainOnOpen)
-            calculate();
+        m_view.finishOpening();
     });
 }
 
 void TEditQuoteForm::LoadData()
 {
-    {
-        Sheet::Batch batch(m_sheet);
-        if (m_behaviour.wholeHeaderRow) {
-            // The lines of an earlier load (and a P&L block below them) go; the title row stays.
-            m_sheet.setRowCount(1);
-            m_sheet.setColumnCount(QuoteDocument::BlockWidth);
-        } else {
-            m_sheet.clear(1, 1);
-        }
-        m_doc.clear();
-        for (int q = 0; q < QuoteIDs.size(); ++q) {
-            if (!m_behaviour.wholeHeaderRow)
-                QuoteSheet::writeHeaderRow(m_sheet, q, false);
-            // A header that is gone ends the loading; the quotes before it stay.
-            if (!m_doc.LoadQuote(q, QuoteIDs[q]))
-                break;
-            QuoteSheet::writeLoadedQuote(m_sheet, m_doc, q);
-        }
-        if (m_behaviour.pnlAfterAllPrices) {
-            PnLFirstRow = m_sheet.rowCount() + 3;
-        } else {
-            if (m_doc.Quotes.isEmpty())
-                return;
-            m_sheet.autoSizeColumn(0);
-            m_sheet.autoSizeColumn(3);
-            m_sheet.autoSizeColumn(4);
-        }
-        fitColumns(); // the stored values stand readable behind the warning
-    }
-    if (m_behaviour.warnStoredRates && m_doc.TableValuesFromSave && !m_doc.ReloadRates)
+    if (!m_view.load(QuoteIDs))
+        return;
+    const QuoteDocument &doc = m_view.document();
+    if (m_behaviour.warnStoredRates && doc.TableValuesFromSave && !doc.ReloadRates)
         dialogs().message(QStringLiteral("Warning"),
                           QStringLiteral("Some table values loaded from save. You might want to "
                                          "refresh those to the related table data!"),
                           IDialogs::Icon::Warning);
-    calculate();
-    Sheet::Batch batch(m_sheet);
-    if (m_behaviour.pnlAfterAllPrices) {
-        for (int c = 0; c < m_sheet.columnCount(); ++c)
-            m_sheet.autoSizeColumn(c);
-    } else {
-        // The error texts of the first pass would run into the empty cells to their right in
-        // a spreadsheet; here the info columns are fitted to them instead.
-        m_sheet.autoSizeColumn(3);
-        m_sheet.autoSizeColumn(4);
-        fitColumns();
-    }
+    m_view.calculateLoaded();
 }
 
-void TEditQuoteForm::calculate()
-{
-    Sheet::Batch batch(m_sheet);
-    m_doc.runCalculation();
-    QuoteSheet::writeResults(m_sheet, m_doc);
-    if (m_behaviour.pnlAfterAllPrices) {
-        if (m_doc.AllPricesOk)
-            QuoteSheet::writePnL(m_sheet, m_doc, m_doc.pnlFigures(), {PnLFirstRow});
-    } else if (!m_doc.Quotes.isEmpty() && m_doc.priceOk(0)) {
-        QuoteSheet::writePnL(m_sheet, m_doc, m_doc.pnlFigures(),
-                             {int(m_doc.Quotes[0].QuoteLines.size()) + 6});
-    }
-}
-
-void TEditQuoteForm::fitColumns()
-{
-    // The grid cuts a text at its cell's edge, so a price or a P&L name wider than its column
-    // would be unreadable; each pass widens what it wrote into. Hidden columns stay hidden.
-    for (int c = 0; c < m_sheet.columnCount(); ++c)
-        m_sheet.widenColumnToFit(c);
-}
-
-bool TEditQuoteForm::isEditCell(int row, int col) const { return m_doc.isEditCell(row, col); }
+bool TEditQuoteForm::isEditCell(int row, int col) const { return m_view.isEditCell(row, col); }
 
 bool TEditQuoteForm::QuoteGridValidateEntry(int row, int col, const QString &text)
 {
-    switch (m_doc.typeValue(row, col, text)) {
-    case QuoteDocument::Entry::Refused:
-        return false; // the cell gets its previous text back
-    case QuoteDocument::Entry::Changed:
-        setSaved(false);
-        return true;
-    case QuoteDocument::Entry::Unchanged:
-        return true;
-    }
-    return false;
+    const QuoteDocument::Entry entry = m_view.typeValue(row, col, text);
+    showSaved();
+    // A refused text: the cell gets its previous text back.
+    return entry != QuoteDocument::Entry::Refused;
 }
 
 void TEditQuoteForm::btn_CalculateClick()
 {
-    setSaved(false);
-    calculate();
-    Sheet::Batch batch(m_sheet);
-    fitColumns();
+    m_view.recalculate();
+    showSaved();
 }
 
 void TEditQuoteForm::btn_RefreshRatesClick()
 {
-    setSaved(false);
-    m_doc.ReloadRates = true;
+    m_view.document().refreshRates();
+    showSaved();
     LoadData();
 }
 
-void TEditQuoteForm::btn_hideClick()
-{
-    Sheet::Batch batch(m_sheet);
-    QuoteSheet::setInfoColumnsHidden(m_sheet, true);
-}
+void TEditQuoteForm::btn_hideClick() { m_view.setInfoColumnsHidden(true); }
 
-void TEditQuoteForm::btn_showhiddenClick()
-{
-    Sheet::Batch batch(m_sheet);
-    QuoteSheet::setInfoColumnsHidden(m_sheet, false);
-}
+void TEditQuoteForm::btn_showhiddenClick() { m_view.setInfoColumnsHidden(false); }
 
 void TEditQuoteForm::SaveQuote()
 {
-    m_doc.SaveQuote();
-    setSaved(true);
+    m_view.document().SaveQuote();
+    showSaved();
 }
 
 void TEditQuoteForm::btn_SaveClick()
@@ -266,13 +181,14 @@ void TEditQuoteForm::btn_SaveClick()
 
 void TEditQuoteForm::btn_cancelClick()
 {
-    setSaved(true);
+    m_view.document().discardChanges();
+    showSaved();
     QDialog::reject();
 }
 
 bool TEditQuoteForm::FormCloseQuery()
 {
-    if (m_doc.isSaved())
+    if (m_view.document().isSaved())
         return true;
     // Escape or the close box count as "Cancel": closing the question never drops edits.
     const int answer = dialogs().question(
@@ -295,7 +211,7 @@ void TEditQuoteForm::reject()
         QDialog::reject();
 }
 
-void TEditQuoteForm::btn_ExportClick() { exportQuoteSheet(this, m_sheet, m_behaviour.confirmOverwrite); }
+void TEditQuoteForm::btn_ExportClick() { exportQuoteSheet(this, m_view.sheet(), m_behaviour.confirmOverwrite); }
 
 void exportQuoteSheet(QWidget *parent, const Sheet &sheet, bool confirmOverwrite)
 {

@@ -1,12 +1,11 @@
 #pragma once
 // The quote editor: quotes shown in a grid of quote blocks, their manual values typed in,
-// calculated, saved and exported as a workbook. The window shows the sheet that QuoteSheet
-// paints from its QuoteDocument and forwards the user's edits to the document; the package
-// bulk edit is this window over all quotes of a package, with the few differences of Behaviour.
+// calculated, saved and exported as a workbook. The window shows the sheet of its QuoteSheet and
+// forwards the user's edits and buttons to it; the package bulk edit is this window over all
+// quotes of a package, with the few differences of Behaviour.
 
 #include "core/app/Sql.h"
-#include "core/quotes/QuoteDocument.h"
-#include "core/sheet/Sheet.h"
+#include "core/quotes/QuoteSheet.h"
 
 #include <QDialog>
 
@@ -40,10 +39,11 @@ public:
     bool QuoteGridValidateEntry(int row, int col, const QString &text);
     bool isEditCell(int row, int col) const;
 
-    bool quoteSaved() const { return m_doc.isSaved(); }
+    bool quoteSaved() const { return m_view.document().isSaved(); }
     bool dataLoaded() const { return DataLoaded; }
-    Sheet &sheet() { return m_sheet; }
-    QuoteDocument &document() { return m_doc; }
+    Sheet &sheet() { return m_view.sheet(); }
+    QuoteDocument &document() { return m_view.document(); }
+    QuoteSheet &quoteSheet() { return m_view; }
     SheetView *grid() const { return QuoteGrid; }
 
     void reject() override;
@@ -52,11 +52,9 @@ protected:
     // What the package bulk edit does otherwise.
     struct Behaviour
     {
-        bool wholeHeaderRow = true;    // the title row's band along the whole row, not per block
-        bool pnlAfterAllPrices = false; // one P&L under all blocks once every price is calculated
+        QuoteSheet::Kind grid = QuoteSheet::Kind::Quote;
         bool warnStoredRates = true;   // the "Warning" about rates loaded as stored
         bool confirmOverwrite = true;  // the export's file dialog asks before replacing a file
-        bool calculateAgainOnOpen = false; // the first activation calculates once more
     };
     TEditQuoteForm(Sql::Database db, const Behaviour &behaviour, QWidget *parent);
 
@@ -67,21 +65,16 @@ protected:
     // The headers the blocks are loaded from, in block order.
     TIntArray QuoteIDs;
     bool DataLoaded = false;
-    int PnLFirstRow = 0;
 
 private:
     void layoutWindow();
     void connectControls();
-    void setSaved(bool saved);
-    // One pass, its results painted, then the P&L where it belongs.
-    void calculate();
-    // Widens each shown column to the texts written into it, so nothing is cut off.
-    void fitColumns();
+    // The save button follows the document: enabled exactly while something is unsaved.
+    void showSaved();
 
     Sql::Database m_db;
     Behaviour m_behaviour;
-    Sheet m_sheet;
-    QuoteDocument m_doc;
+    QuoteSheet m_view;
 
     SheetView *QuoteGrid;
     QPushButton *btn_Save;

@@ -4,9 +4,8 @@
 
 Teditpack::Teditpack(Sql::Database db, QWidget *parent)
     : TEditQuoteForm(std::move(db),
-                     Behaviour{/*wholeHeaderRow*/ false, /*pnlAfterAllPrices*/ true,
-                               /*warnStoredRates*/ false, /*confirmOverwrite*/ false,
-                               /*calculateAgainOnOpen*/ true},
+                     Behaviour{QuoteSheet::Kind::Package, /*warnStoredRates*/ false,
+                               /*confirmOverwrite*/ false},
                      parent)
 {
     setObjectName(QStringLiteral("editpack"));

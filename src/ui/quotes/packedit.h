@@ -15,7 +15,7 @@ public:
 
     qint32 packageId() const { return PackageID; }
     const TIntArray &quoteIds() const { return QuoteIDs; }
-    int pnlFirstRow() const { return PnLFirstRow; }
+    int pnlFirstRow() { return quoteSheet().pnlFirstRow(); }
 
 private:
     qint32 PackageID = -1; // kept, as the opener gave it

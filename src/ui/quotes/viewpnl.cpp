@@ -1,6 +1,5 @@
 #include "ui/quotes/viewpnl.h"
 
-#include "core/quotes/QuoteSheet.h"
 #include "core/quotes/VolumeScenarios.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorGuard.h"
@@ -18,7 +17,7 @@
 #include <QVBoxLayout>
 
 TViewPnLForm::TViewPnLForm(Sql::Database db, QWidget *parent)
-    : QDialog(parent), m_db(std::move(db)), m_doc(*m_db, QuoteDocument::Options{false})
+    : QDialog(parent), m_db(std::move(db)), m_view(*m_db, QuoteSheet::Kind::Scenario)
 {
     setObjectName(QStringLiteral("ViewPnLForm"));
     setWindowTitle(QStringLiteral("Volume Scenarios"));
@@ -34,7 +33,7 @@ TViewPnLForm::TViewPnLForm(Sql::Database db, QWidget *parent)
 
     QuoteGrid = new SheetView(this);
     QuoteGrid->setObjectName(QStringLiteral("QuoteGrid"));
-    QuoteGrid->setSheet(&m_sheet);
+    QuoteGrid->setSheet(&m_view.sheet());
     QuoteGrid->setCanEdit([](int, int) { return false; });
     btn_hide = makeButton(this, "btn_hide", QStringLiteral("Hide Info Columns"));
     btn_showhidden = makeButton(this, "btn_showhidden", QStringLiteral("Show Info Columns"));
@@ -58,10 +57,6 @@ TViewPnLForm::TViewPnLForm(Sql::Database db, QWidget *parent)
     wire(btn_showhidden, &TViewPnLForm::btn_showhiddenClick);
     wire(btn_Export, &TViewPnLForm::btn_ExportClick);
     connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    // The grid fills the window from the start; the blocks appear at the first activation.
-    m_sheet.setColumnCount(1);
-    m_sheet.setRowCount(1);
 }
 
 TViewPnLForm::~TViewPnLForm() = default;
@@ -82,6 +77,7 @@ void TViewPnLForm::GetQuoteNumbers()
         QuoteIDs.append(q.QuoteID);
         QuoteVolumes.append(q.Volume);
     }
+    m_view.setScenario(ScenarioName, QuoteVolumes);
 }
 
 bool TViewPnLForm::event(QEvent *e)
@@ -98,57 +94,17 @@ void TViewPnLForm::FormActivate()
     // Set first: neither a missing quote nor a failed read may come back at every activation.
     DataLoaded = true;
     guarded([&] {
-        if (!loadBlocks()) {
+        // A quote that is gone leaves the blocks before it and nothing calculated.
+        if (!m_view.open(QuoteIDs)) {
             dialogs().message(QStringLiteral("Quote missing"),
                               QStringLiteral("Quote data is missing. Recreate the quote!"),
                               IDialogs::Icon::Warning);
-            return;
         }
-        calculate();
     });
 }
 
-bool TViewPnLForm::loadBlocks()
-{
-    Sheet::Batch batch(m_sheet);
-    m_doc.clear();
-    for (int q = 0; q < QuoteIDs.size(); ++q) {
-        if (!m_doc.LoadQuote(q, QuoteIDs[q]))
-            return false; // the blocks loaded so far stay; no totals for part of a scenario
-        QuoteSheet::writeHeaderRow(m_sheet, q, false);
-        const TQuoteBlock &block = m_doc.Quotes[q];
-        QuoteSheet::writeTitle(m_sheet, q, block.QuoteName + QStringLiteral("\r\n") + block.QuoteDate);
-    }
-    const int n = int(QuoteIDs.size());
-    QuoteSheet::writeHeaderRow(m_sheet, n, false);
-    QuoteSheet::writeTitle(m_sheet, n, QStringLiteral("Total for\r\n") + ScenarioName);
-    return true;
-}
+void TViewPnLForm::btn_hideClick() { m_view.setInfoColumnsHidden(true); }
 
-void TViewPnLForm::calculate()
-{
-    Sheet::Batch batch(m_sheet);
-    m_doc.runCalculation();
-    const PnLFigures p = m_doc.pnlFigures(QuoteVolumes);
-    QuoteSheet::writeScenarioRows(m_sheet, m_doc, p);
-    // One failed price leaves the whole scenario without P&L: its totals would be wrong.
-    if (m_doc.AllPricesOk)
-        QuoteSheet::writePnL(m_sheet, m_doc, p,
-                             {PnLFirstRow, /*timesVolume*/ true, /*totalsBlock*/ true});
-    for (int c = 0; c < m_sheet.columnCount(); ++c)
-        m_sheet.autoSizeColumn(c);
-}
+void TViewPnLForm::btn_showhiddenClick() { m_view.setInfoColumnsHidden(false); }
 
-void TViewPnLForm::btn_hideClick()
-{
-    Sheet::Batch batch(m_sheet);
-    QuoteSheet::setInfoColumnsHidden(m_sheet, true);
-}
-
-void TViewPnLForm::btn_showhiddenClick()
-{
-    Sheet::Batch batch(m_sheet);
-    QuoteSheet::setInfoColumnsHidden(m_sheet, false);
-}
-
-void TViewPnLForm::btn_ExportClick() { exportQuoteSheet(this, m_sheet, /*confirmOverwrite*/ false); }
+void TViewPnLForm::btn_ExportClick() { exportQuoteSheet(this, m_view.sheet(), /*confirmOverwrite*/ false); }

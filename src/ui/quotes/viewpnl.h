@@ -2,11 +2,10 @@
 // The P&L simulation "Volume Scenarios": every quote of a volume scenario calculated side by side
 // from its stored lines, with its volume, price and revenue and its cost-element amounts times
 // the volume, then a totals block for the scenario. Read-only: nothing is typed, recalculated or
-// written; the figures come from a QuoteDocument that takes no edits and QuoteSheet paints them.
+// written; the window shows what its QuoteSheet of the scenario kind paints.
 
 #include "core/app/Sql.h"
-#include "core/quotes/QuoteDocument.h"
-#include "core/sheet/Sheet.h"
+#include "core/quotes/QuoteSheet.h"
 
 #include <QDialog>
 
@@ -33,7 +32,7 @@ public:
     bool dataLoaded() const { return DataLoaded; }
     const TIntArray &quoteIds() const { return QuoteIDs; }
     const QVector<double> &quoteVolumes() const { return QuoteVolumes; }
-    Sheet &sheet() { return m_sheet; }
+    Sheet &sheet() { return m_view.sheet(); }
     SheetView *grid() const { return QuoteGrid; }
 
 protected:
@@ -41,20 +40,15 @@ protected:
 
 private:
     void GetQuoteNumbers();
-    // False when a quote header is missing: the blocks before it stay, nothing is calculated.
-    bool loadBlocks();
-    void calculate();
 
     Sql::Database m_db;
-    Sheet m_sheet;
-    QuoteDocument m_doc;
+    QuoteSheet m_view;
 
     bool DataLoaded = false;
     qint32 VolumeID = -1;
     QString ScenarioName;
     TIntArray QuoteIDs;
     QVector<double> QuoteVolumes;
-    static constexpr int PnLFirstRow = 10;
 
     SheetView *QuoteGrid;
     QPushButton *btn_hide;

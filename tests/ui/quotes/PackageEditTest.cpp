@@ -266,7 +266,7 @@ TEST_F(PackageEditTest, BlocksSideBySideEachInItsCurrencyWithOneCommonPnL)
     EXPECT_TRUE(dlg->messages().isEmpty()) << "no warning about stored rates here";
 
     // Hints over any loaded block's line rows; "Hide Info Columns" hides 3, 4, 8, 9.
-    EXPECT_EQ(f->document().hintAt(7, 5), QStringLiteral("[Coats]"));
+    EXPECT_EQ(f->quoteSheet().hintAt(7, 5), QStringLiteral("[Coats]"));
     f->btn_hideClick();
     for (int c : {3, 4, 8, 9})
         EXPECT_TRUE(s.isColumnHidden(c)) << c;

@@ -7,6 +7,7 @@
 #include "support/TempEnv.h"
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace {
@@ -16,36 +17,8 @@ namespace {
 //   (adder), Material = {Labour}*2 (no adder), "Assembly Total";
 //   Paint: [Hours] manual 4 (same name, other centre), Labour = [Hours]*{Assembly Total} (adder),
 //   "Paint Total"; then "Price".
-// A document and the sheet it is painted into, the way the quote editor (one quote, P&L at its
-// price) and the package bulk edit (P&L under all blocks once every price is calculated) do it.
-struct Painted
-{
-    QuoteDocument doc;
-    Sheet &sheet;
-    bool commonPnL = false;
-    int PnLFirstRow = 0;
-
-    Painted(Sql::Connection &db, Sheet &s, bool common = false, QuoteDocument::Options o = {})
-        : doc(db, o), sheet(s), commonPnL(common)
-    {
-    }
-    bool LoadQuote(int q, qint32 id)
-    {
-        if (!doc.LoadQuote(q, id))
-            return false;
-        QuoteSheet::writeLoadedQuote(sheet, doc, q);
-        return true;
-    }
-    void runCalculation()
-    {
-        doc.runCalculation();
-        QuoteSheet::writeResults(sheet, doc);
-        if (commonPnL ? doc.AllPricesOk : doc.priceOk(0))
-            QuoteSheet::writePnL(sheet, doc, doc.pnlFigures(),
-                                 {commonPnL ? PnLFirstRow : int(doc.Quotes[0].QuoteLines.size()) + 6});
-    }
-};
-
+// Most cases open it the way the quote editor (one quote, P&L at its price) or the package bulk
+// edit (P&L under all blocks once every price is calculated) does.
 class QuoteCalculationTest : public QuoteFixture
 {
 protected:
@@ -85,33 +58,39 @@ protected:
         return q;
     }
 
-    QString cell(int line, int col) const { return sheet.text(5 + line, col); }
+    QuoteSheet &grid(QuoteSheet::Kind kind = QuoteSheet::Kind::Quote)
+    {
+        view.emplace(conn(), kind);
+        return *view;
+    }
+    const Sheet &sheet() const { return view->sheet(); }
+    QString cell(int line, int col) const { return sheet().text(5 + line, col); }
     Sql::Connection &conn() { return *db(); }
     static QString num(double v) { return Numbers::fmt4(v); }
 
     qint32 ceLabour = 0, ceMaterial = 0, ceUnused = 0, wcA = 0, wcB = 0, varHours = 0, varRate = 0,
            mdl = 0;
     QVector<qint32> ids;
-    Sheet sheet;
+    std::optional<QuoteSheet> view;
 };
 
 } // namespace
 
 TEST_F(QuoteCalculationTest, LoadsCalculatesTotalsPriceAndPnL)
 {
-    Painted calc(conn(), sheet);
-    ASSERT_TRUE(calc.LoadQuote(0, makeQuote()));
-    EXPECT_FALSE(calc.doc.TableValuesFromSave);
+    QuoteSheet &calc = grid();
+    ASSERT_TRUE(calc.load({makeQuote()}));
+    EXPECT_FALSE(calc.document().TableValuesFromSave);
     // Title cell over the block, rate taken on the quote date (the earlier period ends that day).
-    EXPECT_EQ(sheet.text(1, 0), QStringLiteral("Q1\r\n2026-03-15"));
-    EXPECT_EQ(*sheet.mergeAt(1, 0), (CellRange{1, 0, 4, 4}));
+    EXPECT_EQ(sheet().text(1, 0), QStringLiteral("Q1\r\n2026-03-15"));
+    EXPECT_EQ(*sheet().mergeAt(1, 0), (CellRange{1, 0, 4, 4}));
     EXPECT_EQ(cell(1, 1), num(20));
-    ASSERT_EQ(calc.doc.Quotes[0].EditCells.size(), 2);
-    EXPECT_EQ(calc.doc.Quotes[0].EditCells[0].Row, 5);
-    EXPECT_EQ(calc.doc.Quotes[0].EditCells[0].Col, 1);
-    EXPECT_EQ(calc.doc.Quotes[0].QuoteCurrency, QStringLiteral("EUR"));
+    ASSERT_EQ(calc.editCells(0).size(), 2);
+    EXPECT_EQ(calc.editCells(0)[0].Row, 5);
+    EXPECT_EQ(calc.editCells(0)[0].Col, 1);
+    EXPECT_EQ(calc.document().Quotes[0].QuoteCurrency, QStringLiteral("EUR"));
 
-    calc.runCalculation();
+    calc.calculateLoaded();
     const struct { int line; double value; } expected[] = {
         {2, 50},   // [Hours] of its own centre 2.5 * 20
         {3, 100},  // {Labour}: the first result line of that name with a value
@@ -123,10 +102,10 @@ TEST_F(QuoteCalculationTest, LoadsCalculatesTotalsPriceAndPnL)
     for (const auto &e : expected) {
         EXPECT_EQ(cell(e.line, 1), num(e.value)) << "line " << e.line;
         EXPECT_EQ(cell(e.line, 2), QStringLiteral(" EUR")) << "line " << e.line;
-        EXPECT_TRUE(sheet.format(5 + e.line, 0).bold);
+        EXPECT_TRUE(sheet().format(5 + e.line, 0).bold);
     }
     EXPECT_EQ(cell(0, 2), QString()); // no currency on input lines
-    EXPECT_EQ(calc.doc.GetPrice(0), 250);
+    EXPECT_EQ(calc.document().GetPrice(0), 250);
 
     // P&L from row lines + 6, every cost element of the database, Material counted although it
     // is no adder, Unused with zeros.
@@ -137,13 +116,13 @@ TEST_F(QuoteCalculationTest, LoadsCalculatesTotalsPriceAndPnL)
         {p + 4, QStringLiteral("Unused"), QStringLiteral("0"), QStringLiteral("0 %")},
     };
     for (const auto &r : pnl) {
-        EXPECT_EQ(sheet.text(r.row, 0), r.name);
-        EXPECT_EQ(sheet.text(r.row, 1), r.amount);
-        EXPECT_EQ(sheet.text(r.row, 2), QStringLiteral(" EUR"));
-        EXPECT_EQ(sheet.text(r.row + 1, 0), r.name + QStringLiteral(" %"));
-        EXPECT_EQ(sheet.text(r.row + 1, 1), r.share);
-        EXPECT_TRUE(sheet.format(r.row + 1, 1).italic);
-        EXPECT_TRUE(sheet.format(r.row, 0).bold);
+        EXPECT_EQ(sheet().text(r.row, 0), r.name);
+        EXPECT_EQ(sheet().text(r.row, 1), r.amount);
+        EXPECT_EQ(sheet().text(r.row, 2), QStringLiteral(" EUR"));
+        EXPECT_EQ(sheet().text(r.row + 1, 0), r.name + QStringLiteral(" %"));
+        EXPECT_EQ(sheet().text(r.row + 1, 1), r.share);
+        EXPECT_TRUE(sheet().format(r.row + 1, 1).italic);
+        EXPECT_TRUE(sheet().format(r.row, 0).bold);
     }
 }
 
@@ -168,19 +147,19 @@ TEST_F(QuoteCalculationTest, RateLookUpOnTheQuoteDate)
     EXPECT_EQ(QuoteDocument::GetTableValue(conn(), other, QStringLiteral("2030-01-01"), err), 7);
     EXPECT_EQ(err, 0);
 
-    Painted calc(conn(), sheet);
-    ASSERT_TRUE(calc.LoadQuote(0, makeQuote(QStringLiteral("2025-06-01"))));
+    QuoteSheet &calc = grid();
+    ASSERT_TRUE(calc.load({makeQuote(QStringLiteral("2025-06-01"))}));
     EXPECT_EQ(cell(1, 1), QString());
     EXPECT_EQ(cell(1, 4), QStringLiteral("Table value missing"));
-    calc.runCalculation();
+    calc.calculateLoaded();
     // The formula's token has no value: the line keeps what it was loaded with.
     EXPECT_EQ(cell(2, 1), QString());
-    EXPECT_FALSE(calc.doc.Quotes[0].QuoteLines[2].HasValue);
+    EXPECT_FALSE(calc.document().Quotes[0].QuoteLines[2].HasValue);
     // ... and the total fails on it, and with it the price; no P&L is written.
     EXPECT_EQ(cell(4, 1), QStringLiteral("!!!"));
     EXPECT_EQ(cell(4, 3), QStringLiteral("Line not ok"));
     EXPECT_EQ(cell(8, 4), QStringLiteral("Calculation error, check variables!"));
-    EXPECT_EQ(sheet.rowCount(), 5 + 9);
+    EXPECT_EQ(sheet().rowCount(), 5 + 9);
 }
 
 TEST_F(QuoteCalculationTest, StoredValuesWarningFlagAndRefreshRates)
@@ -195,21 +174,20 @@ TEST_F(QuoteCalculationTest, StoredValuesWarningFlagAndRefreshRates)
     db.exec(QStringLiteral("UPDATE Quote SET QuoteVariableName='Renamed' WHERE QuoteID=:id"),
             {{QStringLiteral("id"), ids[5]}});
 
-    Painted calc(conn(), sheet);
-    ASSERT_TRUE(calc.LoadQuote(0, q));
-    EXPECT_TRUE(calc.doc.TableValuesFromSave);
+    QuoteSheet &calc = grid();
+    ASSERT_TRUE(calc.load({q}));
+    EXPECT_TRUE(calc.document().TableValuesFromSave);
     EXPECT_EQ(cell(1, 1), num(3));
-    calc.runCalculation();
+    calc.calculateLoaded();
     EXPECT_EQ(cell(2, 1), num(7.5));
     EXPECT_EQ(cell(6, 1), num(11));
     EXPECT_EQ(cell(7, 1), num(11));
 
-    calc.doc.ReloadRates = true;
-    sheet.setRowCount(1);
-    calc.doc.Quotes.clear();
-    ASSERT_TRUE(calc.LoadQuote(0, q));
+    calc.document().refreshRates();
+    EXPECT_FALSE(calc.document().isSaved());
+    ASSERT_TRUE(calc.load({q}));
     EXPECT_EQ(cell(1, 1), num(20));
-    calc.runCalculation();
+    calc.calculateLoaded();
     EXPECT_EQ(cell(2, 1), num(50));
 }
 
@@ -226,17 +204,17 @@ TEST_F(QuoteCalculationTest, FailedFormulaFailsItsLineTotalAndPriceButNotThePass
         db.exec(QStringLiteral("UPDATE ModelWC SET ModelWCFormula=:f WHERE ModelWCWCID=:w AND "
                                "ModelWCCostElement=:c"),
                 {{QStringLiteral("f"), c.formula}, {QStringLiteral("w"), wcA}, {QStringLiteral("c"), ceLabour}});
-        Sheet s;
-        Painted calc(conn(), s);
-        ASSERT_TRUE(calc.LoadQuote(0, q));
-        calc.runCalculation();
+        QuoteSheet calc(conn(), QuoteSheet::Kind::Quote);
+        const Sheet &s = calc.sheet();
+        ASSERT_TRUE(calc.load({q}));
+        calc.calculateLoaded();
         EXPECT_EQ(s.text(7, 1), QStringLiteral("!!!")) << c.formula.toStdString();
         EXPECT_EQ(s.text(7, 3), QStringLiteral("Line not ok"));
         EXPECT_EQ(s.text(7, 4), QStringLiteral("Calculation error, check variables!"));
         EXPECT_EQ(s.text(5 + 4, 1), QStringLiteral("!!!")); // the centre total
         EXPECT_EQ(s.text(5 + 8, 1), QStringLiteral("!!!")); // the price
-        EXPECT_FALSE(calc.doc.AllPricesOk);
-        EXPECT_FALSE(calc.doc.priceOk(0));
+        EXPECT_FALSE(calc.document().AllPricesOk);
+        EXPECT_FALSE(calc.document().priceOk(0));
         EXPECT_EQ(s.rowCount(), 5 + 9); // no P&L
         // Lines whose tokens now lack a value are left as loaded; the pass still reached the price.
         EXPECT_EQ(s.text(5 + 3, 1), QString());
@@ -251,18 +229,18 @@ TEST_F(QuoteCalculationTest, ValuedFormulaWritesNegativesAsNegInTheLocale)
     line(q, {wcB, ceLabour, -1, QStringLiteral("Rate"), 3, -3.0});
     line(q, {wcA, ceLabour, -1, QStringLiteral("Tiny"), 3, -0.00001});
     line(q, {wcA, ceLabour, -1, QStringLiteral("Out"), 3, std::nullopt});
-    Painted calc(conn(), sheet);
-    ASSERT_TRUE(calc.LoadQuote(0, q));
+    QuoteSheet &calc = grid();
+    ASSERT_TRUE(calc.load({q}));
     const QString sep = QString(Numbers::decimalSeparator());
     qint32 err = -1;
-    EXPECT_EQ(calc.doc.MakeValuedFormula(QStringLiteral("[Hours]*{Rate}"), 1, 8, err),
+    EXPECT_EQ(calc.document().MakeValuedFormula(QStringLiteral("[Hours]*{Rate}"), 0, 3, err),
               QStringLiteral("2") + sep + QStringLiteral("5000000000000000*neg(3") + sep
                   + QStringLiteral("0000000000000000)"));
     EXPECT_EQ(err, 0);
-    EXPECT_EQ(calc.doc.MakeValuedFormula(QStringLiteral("{Tiny}"), 1, 8, err),
+    EXPECT_EQ(calc.document().MakeValuedFormula(QStringLiteral("{Tiny}"), 0, 3, err),
               QStringLiteral("neg(0") + sep + QStringLiteral("0000100000000000)"));
     // [Rate] in square brackets: Rate is a result line of another centre, which qualifies.
-    EXPECT_EQ(calc.doc.MakeValuedFormula(QStringLiteral("[Rate]+[Nothing]+{Out}"), 1, 8, err),
+    EXPECT_EQ(calc.document().MakeValuedFormula(QStringLiteral("[Rate]+[Nothing]+{Out}"), 0, 3, err),
               QStringLiteral("neg(3") + sep + QStringLiteral("0000000000000000)+[Nothing]+{Out}"));
     EXPECT_EQ(err, 1);
 }
@@ -272,70 +250,73 @@ TEST_F(QuoteCalculationTest, ZeroPriceLeavesSharesEmptyAndHeaderWithoutLinesLoad
     Sql::Connection &db = conn();
     db.exec(QStringLiteral("UPDATE ModelWC SET ModelWCFormula='[Hours]*0'"), {});
     const qint32 q = makeQuote();
-    Painted calc(conn(), sheet);
-    ASSERT_TRUE(calc.LoadQuote(0, q));
-    calc.runCalculation();
+    QuoteSheet &calc = grid();
+    ASSERT_TRUE(calc.load({q}));
+    calc.calculateLoaded();
     EXPECT_EQ(cell(8, 1), QStringLiteral("0"));
-    EXPECT_EQ(sheet.text(15, 1), QStringLiteral("0"));
-    EXPECT_EQ(sheet.text(16, 1), QString()); // a share of a zero price: never inf or nan
+    EXPECT_EQ(sheet().text(15, 1), QStringLiteral("0"));
+    EXPECT_EQ(sheet().text(16, 1), QString()); // a share of a zero price: never inf or nan
 
     const qint32 empty = header(QStringLiteral("Empty"), QStringLiteral("2026-01-01"), mdl);
-    Sheet s;
-    Painted c2(conn(), s);
-    ASSERT_TRUE(c2.LoadQuote(0, empty));
-    ASSERT_EQ(c2.doc.Quotes[0].QuoteLines.size(), 1);
-    EXPECT_EQ(c2.doc.Quotes[0].QuoteLines[0].QuoteVarType, 0);
-    EXPECT_EQ(s.text(5, 4), QStringLiteral("Table value missing"));
-    c2.runCalculation();
-    EXPECT_EQ(c2.doc.GetPrice(0), -1);
+    QuoteSheet c2(conn(), QuoteSheet::Kind::Quote);
+    // Loading stops at a header that is gone; the quote before it is shown and calculated.
+    ASSERT_TRUE(c2.load({empty, 9999}));
+    ASSERT_EQ(c2.document().Quotes.size(), 1);
+    ASSERT_EQ(c2.document().Quotes[0].QuoteLines.size(), 1);
+    EXPECT_EQ(c2.document().Quotes[0].QuoteLines[0].QuoteVarType, 0);
+    EXPECT_EQ(c2.sheet().text(5, 4), QStringLiteral("Table value missing"));
+    c2.calculateLoaded();
+    EXPECT_EQ(c2.document().GetPrice(0), -1);
     // No price line is no price: nothing to share the costs by.
-    EXPECT_FALSE(c2.doc.priceOk(0));
-    EXPECT_FALSE(c2.doc.AllPricesOk);
+    EXPECT_FALSE(c2.document().priceOk(0));
+    EXPECT_FALSE(c2.document().AllPricesOk);
 
-    EXPECT_FALSE(c2.LoadQuote(1, 9999));
-    EXPECT_EQ(c2.doc.Quotes.size(), 1);
+    EXPECT_FALSE(c2.document().LoadQuote(1, 9999));
+    EXPECT_EQ(c2.document().Quotes.size(), 1);
+    // The editor with no quote at all has nothing to calculate.
+    EXPECT_FALSE(c2.load({9999}));
 }
 
 TEST_F(QuoteCalculationTest, MultiQuoteBlocksWriteOneCommonPnLOnlyWhenEveryPriceIsOk)
 {
     const qint32 q1 = makeQuote();
     const qint32 q2 = makeQuote(QStringLiteral("2025-01-01")); // no rate: its price fails
-    Painted calc(conn(), sheet, true);
-    ASSERT_TRUE(calc.LoadQuote(0, q1));
-    ASSERT_TRUE(calc.LoadQuote(1, q1));
-    calc.PnLFirstRow = sheet.rowCount() + 3;
-    calc.runCalculation();
-    EXPECT_TRUE(calc.doc.priceOk(0));
-    EXPECT_TRUE(calc.doc.priceOk(1));
-    EXPECT_EQ(sheet.text(5 + 8, 6), num(250));
-    EXPECT_EQ(sheet.text(calc.PnLFirstRow, 5), QStringLiteral("Labour"));
-    EXPECT_EQ(sheet.text(calc.PnLFirstRow, 6), num(250));
+    QuoteSheet &calc = grid(QuoteSheet::Kind::Package);
+    ASSERT_TRUE(calc.load({q1, q1}));
+    EXPECT_EQ(calc.pnlFirstRow(), sheet().rowCount() + 3);
+    calc.calculateLoaded();
+    EXPECT_TRUE(calc.document().priceOk(0));
+    EXPECT_TRUE(calc.document().priceOk(1));
+    EXPECT_EQ(sheet().text(5 + 8, 6), num(250));
+    EXPECT_EQ(sheet().text(calc.pnlFirstRow(), 5), QStringLiteral("Labour"));
+    EXPECT_EQ(sheet().text(calc.pnlFirstRow(), 6), num(250));
 
-    ASSERT_TRUE(calc.LoadQuote(1, q2));
-    const int before = sheet.rowCount();
-    calc.runCalculation();
-    EXPECT_FALSE(calc.doc.AllPricesOk);
-    EXPECT_EQ(sheet.rowCount(), before); // nothing new written; the earlier block stays
+    ASSERT_TRUE(calc.load({q1, q2}));
+    const int before = sheet().rowCount();
+    calc.calculateLoaded();
+    EXPECT_FALSE(calc.document().AllPricesOk);
+    EXPECT_EQ(sheet().rowCount(), before); // nothing new written; the earlier block stays
 }
 
 TEST_F(QuoteCalculationTest, WithoutLineRowsNothingIsWrittenButSumsAndPricesAreThere)
 {
     const qint32 q = makeQuote();
-    // The P&L view's document: no edits, nothing painted but what the view writes itself.
-    QuoteDocument doc(conn(), {false});
-    ASSERT_TRUE(doc.LoadQuote(0, q));
-    ASSERT_TRUE(doc.LoadQuote(1, q));
-    EXPECT_TRUE(doc.Quotes[0].EditCells.isEmpty());
-    EXPECT_FALSE(doc.isEditCell(5, 1));
-    doc.runCalculation();
+    // The P&L view's grid: no edits, titles but no line rows.
+    QuoteSheet &view = grid(QuoteSheet::Kind::Scenario);
+    view.setScenario(QStringLiteral("Scenario"), {});
+    ASSERT_TRUE(view.load({q, q}));
+    const QuoteDocument &doc = view.document();
+    EXPECT_TRUE(view.editCells(0).isEmpty());
+    EXPECT_FALSE(view.isEditCell(5, 1));
+    EXPECT_EQ(sheet().rowCount(), 5); // neither line rows nor a P&L
+    view.document().runCalculation();
     EXPECT_EQ((QVector<double>{doc.GetPrice(0), doc.GetPrice(1)}), (QVector<double>{250, 250}));
     EXPECT_TRUE(doc.AllPricesOk);
-    EXPECT_EQ(sheet.rowCount(), 0); // neither line rows nor titles nor a P&L
     ASSERT_EQ(doc.Quotes[1].CeSums.size(), 2);
     EXPECT_EQ(doc.Quotes[1].CeSums[doc.FindSumItem(1, ceLabour)].Amount, 250);
     EXPECT_EQ(doc.FindSumItem(1, ceUnused), -1);
-    QuoteSheet::writeTitle(sheet, 2, QStringLiteral("Total for\r\nScenario"));
-    EXPECT_EQ(*sheet.mergeAt(4, 14), (CellRange{1, 10, 4, 14}));
+    EXPECT_EQ(sheet().text(1, 10), QStringLiteral("Total for\r\nScenario"));
+    EXPECT_EQ(*sheet().mergeAt(4, 14), (CellRange{1, 10, 4, 14}));
 }
 
 TEST_F(QuoteCalculationTest, TwoQuotesTypedCalculatedAndSavedTogetherOrNotAtAll)
@@ -344,30 +325,33 @@ TEST_F(QuoteCalculationTest, TwoQuotesTypedCalculatedAndSavedTogetherOrNotAtAll)
     const QVector<qint32> first = ids;
     const qint32 q2 = makeQuote();
     const QVector<qint32> second = ids;
-    QuoteDocument doc(conn());
+    QuoteSheet &view = grid(QuoteSheet::Kind::Package);
+    QuoteDocument &doc = view.document();
     ASSERT_EQ(doc.LoadQuotes({q1, 4242, q2}), 1) << "loading stops at a header that is gone";
     ASSERT_EQ(doc.LoadQuotes({q1, q2}), 2);
     EXPECT_TRUE(doc.isSaved());
 
-    // Value cells are column 5q + 1 of manual lines; the quote of a column is (col + 1) div 5.
+    // Value cells are column 5q + 1 of manual lines; the quote of a column is col div 5.
     const QString sep(Numbers::decimalSeparator());
-    EXPECT_TRUE(doc.isEditCell(5, 6));
-    EXPECT_FALSE(doc.isEditCell(6, 6)); // a rate line
-    EXPECT_FALSE(doc.isEditCell(5, 5));
-    EXPECT_EQ(doc.typeValue(5, 6, QStringLiteral("x")), QuoteDocument::Entry::Refused);
-    EXPECT_EQ(doc.typeValue(5, 6, QStringLiteral("2") + sep + QStringLiteral("5")),
+    EXPECT_TRUE(view.isEditCell(5, 6));
+    EXPECT_FALSE(view.isEditCell(6, 6)); // a rate line
+    EXPECT_FALSE(view.isEditCell(5, 5));
+    EXPECT_EQ(view.typeValue(5, 6, QStringLiteral("x")), QuoteDocument::Entry::Refused);
+    EXPECT_EQ(view.typeValue(5, 6, QStringLiteral("2") + sep + QStringLiteral("5")),
               QuoteDocument::Entry::Unchanged);
     EXPECT_TRUE(doc.isSaved());
-    EXPECT_EQ(doc.typeValue(5, 6, QStringLiteral("3")), QuoteDocument::Entry::Changed);
-    EXPECT_EQ(doc.typeValue(5, 1, QStringLiteral("1") + sep + QStringLiteral("25")),
+    EXPECT_EQ(view.typeValue(5, 6, QStringLiteral("3")), QuoteDocument::Entry::Changed);
+    EXPECT_EQ(view.typeValue(5, 1, QStringLiteral("1") + sep + QStringLiteral("25")),
               QuoteDocument::Entry::Changed);
     EXPECT_FALSE(doc.isSaved());
     doc.runCalculation();
+    EXPECT_TRUE(view.lineAt(9, 4) && view.lineAt(9, 4)->quote == 0 && view.lineAt(9, 4)->line == 4);
+    EXPECT_FALSE(view.lineAt(5 + 9, 0)); // below the lines
     EXPECT_EQ(doc.GetPrice(0), 1.25 * 20 + 4 * 1.25 * 20);
     EXPECT_EQ(doc.GetPrice(1), 3.0 * 20 + 4 * 3 * 20);
-    EXPECT_EQ(doc.hintAt(7, 5), QStringLiteral("[Hours]*[Rate]"));
-    EXPECT_EQ(doc.hintAt(7, 10), std::nullopt); // beside the blocks
-    EXPECT_EQ(doc.hintAt(3, 0), std::nullopt);  // over the title rows
+    EXPECT_EQ(view.hintAt(7, 5), QStringLiteral("[Hours]*[Rate]"));
+    EXPECT_EQ(view.hintAt(7, 10), std::nullopt); // beside the blocks
+    EXPECT_EQ(view.hintAt(3, 0), std::nullopt);  // over the title rows
 
     // A write that fails half way through the second quote undoes the first quote's lines too.
     conn().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Quote WHEN OLD.QuoteID=%1 "
@@ -389,12 +373,37 @@ TEST_F(QuoteCalculationTest, TwoQuotesTypedCalculatedAndSavedTogetherOrNotAtAll)
     EXPECT_EQ(storedValue(second[1]), std::optional<double>(20)); // looked-up rates are stored too
 
     // Inside an action of the caller the save is part of it: undone with it.
-    doc.typeValue(5, 1, QStringLiteral("9"));
+    view.typeValue(5, 1, QStringLiteral("9"));
     {
         Sql::Transaction outer(conn());
         doc.SaveQuote();
     }
     EXPECT_EQ(storedValue(first[0]), std::optional<double>(1.25));
+}
+
+TEST_F(QuoteCalculationTest, TheDocumentDecidesWhatIsUnsaved)
+{
+    const qint32 q = makeQuote();
+    const struct
+    {
+        const char *action;
+        std::function<void(QuoteSheet &)> run;
+        bool savedAfter;
+    } cases[] = {
+        {"opening calculates what was stored", [](QuoteSheet &) {}, true},
+        {"a calculation the user asks for", [](QuoteSheet &v) { v.recalculate(); }, false},
+        {"refreshing the rates", [](QuoteSheet &v) { v.document().refreshRates(); v.load({v.document().Quotes[0].QuoteSetupID}); }, false},
+        {"a refused entry", [](QuoteSheet &v) { v.typeValue(5, 1, QStringLiteral("x")); }, true},
+        {"an entry outside the value cells", [](QuoteSheet &v) { v.typeValue(5, 0, QStringLiteral("7")); }, true},
+        {"a typed value, then let go", [](QuoteSheet &v) { v.typeValue(5, 1, QStringLiteral("7")); v.document().discardChanges(); }, true},
+        {"a typed value, then saved", [](QuoteSheet &v) { v.typeValue(5, 1, QStringLiteral("7")); v.document().SaveQuote(); }, true},
+    };
+    for (const auto &c : cases) {
+        QuoteSheet view(conn(), QuoteSheet::Kind::Quote);
+        ASSERT_TRUE(view.open({q}));
+        c.run(view);
+        EXPECT_EQ(view.document().isSaved(), c.savedAfter) << c.action;
+    }
 }
 
 namespace {

@@ -108,7 +108,6 @@ struct GenRow
     QString wcName;   // the centre's named sum, else the centre's name
     qint32 wcKey;
     QString formula;
-    TStringArray tokens; // the formula's variable tokens in order; none when it fails the check
 };
 
 TVarInfo lookUp(const QHash<QString, TVarInfo> &vars, const QString &name)
@@ -124,16 +123,21 @@ TVarInfo lookUp(const QHash<QString, TVarInfo> &vars, const QString &name)
 
 using VarIndex = QSet<QPair<qint32, QString>>;
 
-// Appends the formula's variables not yet listed for the centre; returns its variable tokens
-// (none when it fails the check: such formulas contribute nothing).
-TStringArray addVariables(QVector<TVariables> &list, VarIndex &index, qint32 model, qint32 wc,
-                          qint32 ce, const QString &formula, const QHash<QString, TVarInfo> &vars)
+// A formula's variable tokens in order, and whether it passes the check.
+struct FormulaTokens
 {
     bool ok = false;
-    const TStringArray tokens = TFormulaDecode::BracketTokens(formula, ok);
-    if (!ok)
-        return {};
-    for (const QString &token : tokens) {
+    TStringArray tokens;
+};
+
+// Appends the formula's variables not yet listed for the centre. Formulas that fail the check
+// contribute nothing.
+void addVariables(QVector<TVariables> &list, VarIndex &index, qint32 model, qint32 wc, qint32 ce,
+                  const FormulaTokens &formula, const QHash<QString, TVarInfo> &vars)
+{
+    if (!formula.ok)
+        return;
+    for (const QString &token : formula.tokens) {
         if (index.contains({wc, token}))
             continue;
         const TVarInfo info = lookUp(vars, TFormulaDecode::StripBrackets(token));
@@ -147,7 +151,6 @@ TStringArray addVariables(QVector<TVariables> &list, VarIndex &index, qint32 mod
         list.append(v);
         index.insert({wc, token});
     }
-    return tokens;
 }
 
 struct PlannedLine
@@ -230,6 +233,17 @@ struct TQuoteCreatorCache::Data
         return *m_checkRows.insert(model, rows);
     }
 
+    // Models repeat their formulas from cell to cell and from centre to centre: each text is
+    // taken apart once.
+    const FormulaTokens &tokens(const QString &formula)
+    {
+        if (const auto it = m_tokens.constFind(formula); it != m_tokens.cend())
+            return *it;
+        FormulaTokens t;
+        t.tokens = TFormulaDecode::BracketTokens(formula, t.ok);
+        return *m_tokens.insert(formula, t);
+    }
+
     const Check &check(qint32 model)
     {
         if (const auto it = m_checks.constFind(model); it != m_checks.cend())
@@ -237,6 +251,7 @@ struct TQuoteCreatorCache::Data
         const QVector<CheckRow> &rows = checkRows(model);
         Check c;
         c.complete = !rows.isEmpty();
+        QHash<QString, bool> passes;
         c.errors.reserve(rows.size());
         for (const CheckRow &r : rows) {
             TQuoteErrorList e;
@@ -246,7 +261,10 @@ struct TQuoteCreatorCache::Data
             e.CEName = r.ceName;
             // An empty formula fails the check, so a cell without a formula and a centre
             // without cost elements both leave the model incomplete.
-            e.IsError = !TFormulaDecode(r.formula).CheckSyntax();
+            auto known = passes.constFind(r.formula);
+            if (known == passes.cend())
+                known = passes.insert(r.formula, TFormulaDecode(r.formula).CheckSyntax());
+            e.IsError = !*known;
             e.ErrorKind = e.IsError ? 1 : 0;
             if (e.IsError)
                 c.complete = false;
@@ -262,7 +280,7 @@ struct TQuoteCreatorCache::Data
         const QHash<QString, TVarInfo> &vars = variables();
         Variables v;
         for (const CheckRow &r : checkRows(model))
-            addVariables(v.list, v.index, r.cellModel, r.cellWC, r.ce, r.formula, vars);
+            addVariables(v.list, v.index, r.cellModel, r.cellWC, r.ce, tokens(r.formula), vars);
         return *m_variableLists.insert(model, v);
     }
 
@@ -274,7 +292,7 @@ struct TQuoteCreatorCache::Data
         if (const auto it = m_plans.find(key); it != m_plans.end())
             return *it->second;
         const QHash<QString, TVarInfo> &vars = variables();
-        QVector<GenRow> rows = generationRows(generated, vars);
+        const QVector<GenRow> rows = generationRows(generated, vars);
         auto plan = std::make_unique<TQuoteCreatorPlan>();
         if (generated == listed && !rows.isEmpty()) {
             // The generation query returns the check query's cells in the same order (the
@@ -282,19 +300,13 @@ struct TQuoteCreatorCache::Data
             // contributes no variable; a cell repeated for several sums repeats only tokens
             // already listed), so the variable list is built from its rows without reading the
             // model twice.
-            for (GenRow &r : rows)
-                r.tokens = addVariables(plan->varList, plan->varIndex, r.model, r.wc, r.ce,
-                                        r.formula, vars);
+            for (const GenRow &r : std::as_const(rows))
+                addVariables(plan->varList, plan->varIndex, r.model, r.wc, r.ce,
+                             tokens(r.formula), vars);
         } else {
             const Variables &listedVars = variableList(listed);
             plan->varList = listedVars.list;
             plan->varIndex = listedVars.index;
-            for (GenRow &r : rows) {
-                bool ok = false;
-                r.tokens = TFormulaDecode::BracketTokens(r.formula, ok);
-                if (!ok)
-                    r.tokens.clear();
-            }
         }
         layOut(*plan, rows);
         return *m_plans.emplace(key, std::move(plan)).first->second;
@@ -334,7 +346,7 @@ private:
         return rows;
     }
 
-    static void layOut(TQuoteCreatorPlan &plan, const QVector<GenRow> &rows)
+    void layOut(TQuoteCreatorPlan &plan, const QVector<GenRow> &rows)
     {
         QVector<PlannedLine> &lines = plan.lines;
         auto result = [&](const GenRow &r) {
@@ -359,7 +371,9 @@ private:
 
         for (qsizetype r = 0; r < rows.size(); ++r) {
             const GenRow &row = rows.at(r);
-            for (const QString &token : row.tokens) {
+            const FormulaTokens &formula = tokens(row.formula);
+            static const TStringArray none;
+            for (const QString &token : formula.ok ? formula.tokens : none) {
                 const qsizetype i = entryOf.value({row.wc, token}, -1);
                 if (i < 0 || vars.at(i).VariableType == 2 || written.contains(i))
                     continue;
@@ -384,6 +398,7 @@ private:
 
     QHash<QString, std::shared_ptr<Sql::Statement>> m_statements;
     std::optional<QHash<QString, TVarInfo>> m_variables;
+    QHash<QString, FormulaTokens> m_tokens;
     QHash<qint32, QVector<CheckRow>> m_checkRows;
     QHash<qint32, Check> m_checks;
     QHash<qint32, Variables> m_variableLists;
@@ -443,37 +458,47 @@ void TQuoteCreator::loadExistingLines(TQuoteCreatorCache::Data &c, qint32 SetupI
     ExistingQuoteIDs.clear();
     m_lines.clear();
     m_firstLine.clear();
-    // Each value the UPDATEs set is read only when it has the type such an UPDATE would store,
-    // so that a line is left alone only when writing it would change nothing.
+    // Read in the order of the lines' index, which needs no sorting in SQL; the matching
+    // depends only on the QuoteIDs, put in order below. Each value the UPDATEs set counts only
+    // when it has the type such an UPDATE would store, so that a line is left alone only when
+    // writing it would change nothing; one column of flags says which values count.
+    enum Flag { KeyNull = 1, NameText = 2, ValueNull = 4, TypeInt = 8, AdderInt = 16, OrderInt = 32 };
     Sql::Statement &st = c.statement(QStringLiteral(
-        "SELECT QuoteID, QuoteWCID, QuoteCEID, QuoteVariable, "
-        "CASE WHEN typeof(QuoteVariableName)='text' THEN QuoteVariableName END, "
-        "QuoteVariableValue IS NULL, "
-        "CASE WHEN typeof(QuoteVarType)='integer' THEN QuoteVarType END, "
-        "CASE WHEN typeof(QuoteAdder)='integer' THEN QuoteAdder END, "
-        "CASE WHEN typeof(QuoteOrder)='integer' THEN QuoteOrder END "
-        "FROM Quote WHERE QuoteSetupID=:SetupID ORDER BY QuoteID"));
+        "SELECT QuoteID, QuoteWCID, QuoteCEID, QuoteVariable, QuoteVariableName, QuoteVarType, "
+        "QuoteAdder, QuoteOrder, "
+        "(QuoteWCID IS NULL OR QuoteCEID IS NULL OR QuoteVariable IS NULL) "
+        "| ((typeof(QuoteVariableName)='text') << 1) | ((QuoteVariableValue IS NULL) << 2) "
+        "| ((typeof(QuoteVarType)='integer') << 3) | ((typeof(QuoteAdder)='integer') << 4) "
+        "| ((typeof(QuoteOrder)='integer') << 5) "
+        "FROM Quote WHERE QuoteSetupID=:SetupID ORDER BY QuoteOrder, QuoteID"));
     st.bind(pSetupID, SetupID);
-    auto integer = [&st](int col) {
-        return st.isNull(col) ? std::nullopt : std::optional<qint64>(st.integer(col));
-    };
     while (st.next()) {
+        const qint64 flags = st.integer(8);
+        auto integer = [&](int col, Flag counts) {
+            return flags & counts ? std::optional<qint64>(st.integer(col)) : std::nullopt;
+        };
         StoredLine line;
         line.id = qint32(st.integer(0));
-        if (!st.isNull(4))
-            line.name = st.text(4);
-        line.valueNull = st.integer(5) != 0;
-        line.type = integer(6);
-        line.adder = integer(7);
-        line.order = integer(8);
-        ExistingQuoteIDs.append(line.id);
-        m_lines.append(line);
         // A line with a NULL key matches no generated line; it is deleted at the end.
-        if (st.isNull(1) || st.isNull(2) || st.isNull(3))
-            continue;
-        const LineKey key{st.integer(1), st.integer(2), st.integer(3)};
-        if (!m_firstLine.contains(key))
-            m_firstLine.insert(key, m_lines.size() - 1);
+        if (!(flags & KeyNull))
+            line.key = LineKey{st.integer(1), st.integer(2), st.integer(3)};
+        if (flags & NameText)
+            line.name = st.text(4);
+        line.valueNull = flags & ValueNull;
+        line.type = integer(5, TypeInt);
+        line.adder = integer(6, AdderInt);
+        line.order = integer(7, OrderInt);
+        m_lines.append(std::move(line));
+    }
+    std::sort(m_lines.begin(), m_lines.end(),
+              [](const StoredLine &a, const StoredLine &b) { return a.id < b.id; });
+    ExistingQuoteIDs.reserve(m_lines.size());
+    m_firstLine.reserve(m_lines.size());
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const StoredLine &line = m_lines.at(i);
+        ExistingQuoteIDs.append(line.id);
+        if (line.key && !m_firstLine.contains(*line.key))
+            m_firstLine.insert(*line.key, i);
     }
     m_linesSetupID = SetupID;
     m_linesLoaded = true;
@@ -540,7 +565,27 @@ void TQuoteCreator::writeLines(TQuoteCreatorCache::Data &c, qint32 SetupID,
                                const TQuoteCreatorPlan &plan)
 {
     Sql::Transaction tr(c.db);
+    Sql::Statement &inputUpdate = c.statement(kInputUpdate);
+    Sql::Statement &inputInsert = c.statement(kInputInsert);
+    Sql::Statement &resultUpdate = c.statement(kResultUpdate);
+    Sql::Statement &resultInsert = c.statement(kResultInsert);
+    Sql::Statement &totalUpdate = c.statement(kTotalUpdate);
+    Sql::Statement &totalInsert = c.statement(kTotalInsert);
+    Sql::Statement &lastTotalUpdate = c.statement(kLastTotalUpdate);
+    Sql::Statement &priceUpdate = c.statement(kPriceUpdate);
     const QVariant null;
+    // What is the same for every line of the quote is bound once: a statement keeps its
+    // bindings from one run to the next.
+    for (Sql::Statement *st : {&inputUpdate, &inputInsert, &resultUpdate, &resultInsert,
+                               &totalUpdate, &totalInsert, &lastTotalUpdate, &priceUpdate})
+        st->bind(pSetupID, SetupID);
+    inputInsert.bind(pVarValue, null);
+    resultUpdate.bind(pQVarType, 3);
+    totalUpdate.bind(pQVarValue, null).bind(pQVarType, 4);
+    totalInsert.bind(pCEID, -1).bind(pQVarType, 4);
+    lastTotalUpdate.bind(pAdder, false).bind(pQVarValue, null).bind(pQVarType, 4);
+    priceUpdate.bind(pQVarValue, null).bind(pAdder, false);
+
     auto same = [](const std::optional<qint64> &stored, qint64 value) {
         return stored && *stored == value;
     };
@@ -550,56 +595,47 @@ void TQuoteCreator::writeLines(TQuoteCreatorCache::Data &c, qint32 SetupID,
         case PlannedLine::Input:
             if (sameName && same(old.order, order))
                 return;
-            c.statement(kInputUpdate).bind(pSetupID, SetupID).bind(pQVarName, l.name)
-                .bind(pOrder, order).bind(pQuoteID, old.id).run();
+            inputUpdate.bind(pQVarName, l.name).bind(pOrder, order).bind(pQuoteID, old.id).run();
             return;
         case PlannedLine::Result:
             if (sameName && same(old.adder, l.adder) && same(old.type, 3) && same(old.order, order))
                 return;
-            c.statement(kResultUpdate).bind(pSetupID, SetupID).bind(pQVarName, l.name)
-                .bind(pAdder, l.adder).bind(pQVarType, 3).bind(pOrder, order)
+            resultUpdate.bind(pQVarName, l.name).bind(pAdder, l.adder).bind(pOrder, order)
                 .bind(pQuoteID, old.id).run();
             return;
         case PlannedLine::Total:
             if (sameName && old.valueNull && same(old.type, 4) && same(old.order, order))
                 return;
-            c.statement(kTotalUpdate).bind(pSetupID, SetupID).bind(pQVarName, l.name)
-                .bind(pQVarValue, null).bind(pQVarType, 4).bind(pOrder, order)
-                .bind(pQuoteID, old.id).run();
+            totalUpdate.bind(pQVarName, l.name).bind(pOrder, order).bind(pQuoteID, old.id).run();
             return;
         case PlannedLine::LastTotal:
             if (sameName && same(old.adder, 0) && old.valueNull && same(old.type, 4)
                 && same(old.order, order))
                 return;
-            c.statement(kLastTotalUpdate).bind(pSetupID, SetupID).bind(pQVarName, l.name)
-                .bind(pAdder, false).bind(pQVarValue, null).bind(pQVarType, 4)
-                .bind(pOrder, order).bind(pQuoteID, old.id).run();
+            lastTotalUpdate.bind(pQVarName, l.name).bind(pOrder, order).bind(pQuoteID, old.id).run();
             return;
         case PlannedLine::Price:
             if (old.valueNull && same(old.adder, 0) && same(old.order, order))
                 return;
-            c.statement(kPriceUpdate).bind(pSetupID, SetupID).bind(pQVarValue, null)
-                .bind(pAdder, false).bind(pOrder, order).bind(pQuoteID, old.id).run();
+            priceUpdate.bind(pOrder, order).bind(pQuoteID, old.id).run();
             return;
         }
     };
     auto insert = [&](const PlannedLine &l, qint32 order) {
         switch (l.kind) {
         case PlannedLine::Input:
-            c.statement(kInputInsert).bind(pSetupID, SetupID).bind(pWCID, l.wc).bind(pCEID, l.ce)
-                .bind(pQVar, l.key).bind(pQVarName, l.name).bind(pVarValue, null)
-                .bind(pQVarType, l.type).bind(pOrder, order).run();
+            inputInsert.bind(pWCID, l.wc).bind(pCEID, l.ce).bind(pQVar, l.key)
+                .bind(pQVarName, l.name).bind(pQVarType, l.type).bind(pOrder, order).run();
             return;
         case PlannedLine::Total:
-            c.statement(kTotalInsert).bind(pSetupID, SetupID).bind(pWCID, l.wc).bind(pCEID, -1)
-                .bind(pQVar, l.key).bind(pQVarName, l.name).bind(pQVarType, 4)
+            totalInsert.bind(pWCID, l.wc).bind(pQVar, l.key).bind(pQVarName, l.name)
                 .bind(pOrder, order).run();
             return;
         default:
             // The result line's INSERT also serves the last centre's total and the price line.
-            c.statement(kResultInsert).bind(pSetupID, SetupID).bind(pWCID, l.wc).bind(pCEID, l.ce)
-                .bind(pQVar, l.key).bind(pQVarName, l.name).bind(pQVarType, l.type)
-                .bind(pAdder, l.adder).bind(pOrder, order).run();
+            resultInsert.bind(pWCID, l.wc).bind(pCEID, l.ce).bind(pQVar, l.key)
+                .bind(pQVarName, l.name).bind(pQVarType, l.type).bind(pAdder, l.adder)
+                .bind(pOrder, order).run();
             return;
         }
     };
@@ -617,7 +653,8 @@ void TQuoteCreator::writeLines(TQuoteCreatorCache::Data &c, qint32 SetupID,
     for (const StoredLine &line : std::as_const(m_lines))
         if (!line.claimed)
             ExistingQuoteIDs.append(line.id);
+    Sql::Statement &del = c.statement(kDelete);
     for (const qint32 id : std::as_const(ExistingQuoteIDs))
-        c.statement(kDelete).bind(pQuoteID, id).run();
+        del.bind(pQuoteID, id).run();
     tr.commit();
 }

@@ -105,6 +105,7 @@ private:
     struct StoredLine
     {
         qint32 id = -1;
+        std::optional<LineKey> key; // none when a key column is NULL
         std::optional<QString> name;
         bool valueNull = false;
         std::optional<qint64> type, adder, order;

@@ -319,6 +319,16 @@ private:
     {
         Sql::Statement &st = statement(kGenerationQuery);
         st.bind(QStringLiteral(":ModelID"), model);
+        // The named sum's name and key when there is one, else the plain name and -1.
+        auto nameAndKey = [&](int sumColumn, int plainColumn, QString &name, qint32 &key) {
+            if (st.isNull(sumColumn)) {
+                name = st.text(plainColumn);
+                key = -1;
+            } else {
+                name = st.text(sumColumn);
+                key = lookUp(vars, TFormulaDecode::StripBrackets(name)).VariableID;
+            }
+        };
         QVector<GenRow> rows;
         while (st.next()) {
             GenRow r;
@@ -326,20 +336,8 @@ private:
             r.wc = qint32(st.integer(1));
             r.ce = qint32(st.integer(2));
             r.adder = st.integer(3) != 0;
-            if (st.isNull(7)) {
-                r.cellName = st.text(6);
-                r.cellKey = -1;
-            } else {
-                r.cellName = st.text(7);
-                r.cellKey = lookUp(vars, TFormulaDecode::StripBrackets(r.cellName)).VariableID;
-            }
-            if (st.isNull(8)) {
-                r.wcName = st.text(5);
-                r.wcKey = -1;
-            } else {
-                r.wcName = st.text(8);
-                r.wcKey = lookUp(vars, TFormulaDecode::StripBrackets(r.wcName)).VariableID;
-            }
+            nameAndKey(7, 6, r.cellName, r.cellKey);
+            nameAndKey(8, 5, r.wcName, r.wcKey);
             r.formula = st.text(4);
             rows.append(r);
         }

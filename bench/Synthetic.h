@@ -12,6 +12,9 @@
 #include <sqlite3.h>
 
 #include <QVector>
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 inline qint32 addSyntheticModel(Sql::Connection &c, int centres)
 {
@@ -85,3 +88,75 @@ inline qint64 rawQuoteRead(Sql::Connection &c, const QVector<qint32> &quotes)
     benchmark::DoNotOptimize(sum);
     return rows;
 }
+
+// The anchor of the generation figures: `rows` lines of header `setupId` inserted with one
+// prepared statement in one committed transaction, every column the generator writes bound as
+// it binds them. rawQuoteDrop takes them out again, outside the timing.
+inline void rawQuoteInsert(Sql::Connection &c, qint32 setupId, qint64 rows)
+{
+    sqlite3 *h = c.handle();
+    sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, "
+                       "QuoteVariableName, QuoteVariableValue, QuoteVarType, QuoteAdder, QuoteOk, "
+                       "QuoteOrder) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9)",
+                       -1, &st, nullptr);
+    QVector<QByteArray> names;
+    for (int k = 0; k < 24; ++k)
+        names.append(QStringLiteral("CE %1").arg(k).toUtf8());
+    for (qint64 i = 0; i < rows; ++i) {
+        const QByteArray &name = names[i % 24];
+        sqlite3_bind_int(st, 1, setupId);
+        sqlite3_bind_int64(st, 2, i / 24);
+        sqlite3_bind_int64(st, 3, i % 24);
+        sqlite3_bind_int(st, 4, -1);
+        sqlite3_bind_text(st, 5, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_null(st, 6);
+        sqlite3_bind_int(st, 7, 3);
+        sqlite3_bind_int(st, 8, 1);
+        sqlite3_bind_int64(st, 9, i + 1);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+inline void rawQuoteDrop(Sql::Connection &c, qint32 setupId)
+{
+    c.exec(QStringLiteral("DELETE FROM Quote WHERE QuoteSetupID=:s"), {{QStringLiteral("s"), setupId}});
+}
+
+// Paired runs: every round times the anchor and then the path, and the figure is the median of
+// the rounds' ratios, so that a machine busy with something else slows both sides of a pair.
+class PairedRatio
+{
+public:
+    template<class F>
+    static double seconds(F f)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    void add(double anchorSeconds, double pathSeconds)
+    {
+        m_ratios.push_back(anchorSeconds / pathSeconds);
+        m_paths.push_back(pathSeconds);
+    }
+    // The anchor's time over the path's: 0.5 means the path takes twice as long.
+    double ratio() const { return median(m_ratios); }
+    double pathSeconds() const { return median(m_paths); }
+
+private:
+    static double median(std::vector<double> v)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    std::vector<double> m_ratios, m_paths;
+};

@@ -2,18 +2,18 @@
 // "[Hours]*[Rate]+[Extra]" (48,001 lines a quote). Regenerating a quote whose lines exist must
 // stay linear whatever the order of the centres: once in the model's order, once after the
 // centres were reversed (every existing line is then claimed in the opposite order). The anchor
-// is the same number of Quote rows inserted with one prepared statement in one transaction.
+// is the same number of Quote rows inserted with one prepared statement in one transaction, the
+// columns the generator writes; each round times the anchor and the regeneration in a pair.
 #include "core/app/Schema.h"
 #include "core/app/Sql.h"
 #include "core/model/buildquote.h"
+#include "Synthetic.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kCentres = 2000;
 constexpr int kCells = 20;
 
@@ -76,40 +76,27 @@ Fixture &fixture()
     return f;
 }
 
-// The same number of rows inserted the cheapest way, rolled back so the table stays as it is.
-double insertCeiling(Fixture &fx)
-{
-    Sql::Connection &c = *fx.db;
-    const auto t0 = Clock::now();
-    {
-        Sql::Transaction tr(c);
-        Sql::Statement st = c.prepare(QStringLiteral(
-            "INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, QuoteVariableName, "
-            "QuoteVarType, QuoteOrder) VALUES (0, :w, :c, -1, 'CE', 3, :o)"));
-        for (int i = 0; i < fx.lines; ++i)
-            st.bind(QStringLiteral("w"), i / 24).bind(QStringLiteral("c"), i % 24).bind(QStringLiteral("o"), i).run();
-    }
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
 void BM_Regenerate(benchmark::State &state)
 {
     Fixture &fx = fixture();
     const bool reversed = state.range(0) != 0;
-    double anchor = 1e30, best = 1e30;
-    for (int k = 0; k < 3; ++k)
-        anchor = std::min(anchor, insertCeiling(fx));
+    // A header that does not exist, so the anchor's rows are told apart from the quote's.
+    const qint32 anchorHeader = -2;
+    PairedRatio figures;
     for (auto _ : state) {
         // The quote's lines stand in the model's order; the model is generated in order or
         // reversed, then (untimed) the lines are put back in order for the next round.
         state.PauseTiming();
         fx.orderCentres(reversed);
+        const double anchor = PairedRatio::seconds([&] { rawQuoteInsert(*fx.db, anchorHeader, fx.lines); });
+        rawQuoteDrop(*fx.db, anchorHeader);
         state.ResumeTiming();
-        const auto t0 = Clock::now();
         TQuoteCreator creator(*fx.db);
-        creator.Init(fx.model);
-        creator.SaveQuoteVariables(fx.quote, fx.model);
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+        const double path = PairedRatio::seconds([&] {
+            creator.Init(fx.model);
+            creator.SaveQuoteVariables(fx.quote, fx.model);
+        });
+        figures.add(anchor, path);
         state.PauseTiming();
         if (reversed) {
             fx.orderCentres(false);
@@ -118,10 +105,10 @@ void BM_Regenerate(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["lines"] = fx.lines;
-    state.counters["x_anchor"] = anchor / best;
+    state.counters["x_anchor"] = figures.ratio();
     state.SetLabel(reversed ? "centres reversed" : "centres in order");
 }
-BENCHMARK(BM_Regenerate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_Regenerate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace
 

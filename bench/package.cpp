@@ -1,9 +1,12 @@
 // Opening a package in the bulk edit, the whole path: every quote of the package regenerated
 // from its model, all quotes loaded into one document, calculated twice (the first activation
 // does), the common P&L figured and painted. On synthetic packages of Q quotes of L lines each
-// on one model (Synthetic.h). The anchor is the raw
-// read of the same rows: each quote's loading query stepped with the bare C API on the same
-// open connection.
+// on one model (Synthetic.h). The anchor writes and reads the same lines the cheapest way: as
+// many rows inserted with one prepared statement in one transaction (the generator's columns),
+// then each quote's rows read with one prepared statement (the loading query's columns), with
+// the bare C API on the same open connection. Each round times the anchor and the path in a
+// pair; the phases of the path are reported apart (median milliseconds) to show where its
+// time goes.
 #include "core/app/Schema.h"
 #include "core/app/Sql.h"
 #include "core/quotes/PackageData.h"
@@ -14,13 +17,10 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <map>
 #include <sqlite3.h>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Fixture
 {
@@ -28,6 +28,7 @@ struct Fixture
     Sql::Database db;
     qint32 package = 0;
     TIntArray quotes;
+    qint64 lines = 0;
 
     Fixture(int quoteCount, int linesPerQuote)
     {
@@ -50,6 +51,7 @@ struct Fixture
         // The quotes have their lines, with the manual values typed, before the package is opened.
         Packages::regenerateQuotes(c, package);
         c.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=2.5 WHERE QuoteVarType=1"));
+        lines = c.scalar(QStringLiteral("SELECT count(*) FROM Quote")).toLongLong();
     }
 };
 
@@ -65,45 +67,55 @@ Fixture &fixture(int quotes, int lines)
 void BM_OpenPackage(benchmark::State &state)
 {
     Fixture &fx = fixture(int(state.range(0)), int(state.range(1)));
-    double anchor = 1e30, best = 1e30;
+    const qint32 anchorHeader = -2;
+    PairedRatio figures;
+    std::vector<double> regenerate, load, calculate;
     qint64 lines = 0;
-    for (int k = 0; k < 5; ++k) {
-        const auto t0 = Clock::now();
-        lines = rawQuoteRead(*fx.db, fx.quotes);
-        anchor = std::min(anchor, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const Packages::BulkEditQuotes quotes = Packages::regenerateQuotes(*fx.db, fx.package);
-        Sheet sheet;
-        Sheet::Batch batch(sheet);
-        QuoteDocument doc(*fx.db);
-        for (int q = 0; q < quotes.all.size(); ++q) {
-            QuoteSheet::writeHeaderRow(sheet, q, false);
-            doc.LoadQuote(q, quotes.all[q]);
-            QuoteSheet::writeLoadedQuote(sheet, doc, q);
-        }
-        const int pnlRow = sheet.rowCount() + 3;
-        for (int pass = 0; pass < 2; ++pass) {
-            doc.runCalculation();
-            QuoteSheet::writeResults(sheet, doc);
-            if (doc.AllPricesOk)
-                QuoteSheet::writePnL(sheet, doc, doc.pnlFigures(), {pnlRow});
-        }
-        benchmark::DoNotOptimize(sheet.rowCount());
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+        state.PauseTiming();
+        const double anchor = PairedRatio::seconds([&] {
+            rawQuoteInsert(*fx.db, anchorHeader, fx.lines);
+            lines = rawQuoteRead(*fx.db, fx.quotes);
+        });
+        rawQuoteDrop(*fx.db, anchorHeader);
+        state.ResumeTiming();
+        double tRegenerate = 0, tLoad = 0, tCalculate = 0;
+        const double path = PairedRatio::seconds([&] {
+            Packages::BulkEditQuotes quotes;
+            tRegenerate = PairedRatio::seconds([&] { quotes = Packages::regenerateQuotes(*fx.db, fx.package); });
+            // What the bulk edit's first activation does, in the presenter's three steps.
+            QuoteSheet view(*fx.db, QuoteSheet::Kind::Package);
+            tLoad = PairedRatio::seconds([&] { view.load(quotes.all); });
+            tCalculate = PairedRatio::seconds([&] {
+                view.calculateLoaded();
+                view.finishOpening();
+            });
+            benchmark::DoNotOptimize(view.sheet().rowCount());
+        });
+        figures.add(anchor, path);
+        regenerate.push_back(tRegenerate);
+        load.push_back(tLoad);
+        calculate.push_back(tCalculate);
     }
+    const auto ms = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2] * 1e3;
+    };
     state.counters["lines"] = double(lines);
-    state.counters["us_per_line"] = best * 1e6 / double(lines);
-    state.counters["x_anchor"] = anchor / best;
-    state.counters["anchor_ms"] = anchor * 1e3;
+    state.counters["us_per_line"] = figures.pathSeconds() * 1e6 / double(lines);
+    state.counters["x_anchor"] = figures.ratio();
+    state.counters["regen_ms"] = ms(regenerate);
+    // Loading with the painting of the loaded lines; both calculations with their results, the
+    // P&L and the column fits painted.
+    state.counters["load_ms"] = ms(load);
+    state.counters["calc_ms"] = ms(calculate);
 }
 BENCHMARK(BM_OpenPackage)
     ->Args({10, 100})
     ->Args({100, 100})
     ->Args({100, 500})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 } // namespace
 

@@ -3,12 +3,18 @@
 #include "core/app/Sql.h"
 
 #include <algorithm>
+#include <map>
 
 // The generator reads everything it needs (the model, the variables, the header's existing
-// lines) into memory before it begins writing, then writes every line through a handful of
+// lines) into memory before it begins writing, then writes the lines through a handful of
 // statements prepared once, in one transaction. Existing lines are matched in memory by their
 // four keys with the same rule a per-line query would follow: the first line of those keys in
 // QuoteID order, claimed at most once, and only among the lines committed before the run.
+//
+// What a model generates does not depend on the quote: its lines, their keys, names, types and
+// flags are laid out once per model (a plan), and each quote only matches the plan against its
+// own lines. A claimed line is written only when one of the values its UPDATE sets differs from
+// what is stored, so the rows after a regeneration are those a write of every line would leave.
 
 namespace {
 
@@ -91,31 +97,19 @@ struct CheckRow
     qint32 cellWC;
 };
 
-QVector<CheckRow> readCheckRows(Sql::Connection &db, qint32 modelId)
+// One row of the generation query: a cell with the names and keys of its lines.
+struct GenRow
 {
-    Sql::Statement st = db.prepare(kCheckQuery);
-    st.bind(QStringLiteral(":ModelID"), modelId);
-    QVector<CheckRow> rows;
-    while (st.next())
-        rows.append({qint32(st.integer(0)), st.text(1), qint32(st.integer(2)), st.text(3),
-                     st.text(4), qint32(st.integer(5)), qint32(st.integer(6))});
-    return rows;
-}
-
-// Table Variables by name, the first row of each name as a look-up by name would find it.
-QHash<QString, TVarInfo> readVariables(Sql::Connection &db)
-{
-    Sql::Statement st = db.prepare(QStringLiteral(
-        "SELECT VariableID, VariableType, VariableName, VariableDescription FROM Variables "
-        "WHERE VariableName IS NOT NULL ORDER BY VariableID"));
-    QHash<QString, TVarInfo> vars;
-    while (st.next()) {
-        const QString name = st.text(2);
-        if (!vars.contains(name))
-            vars.insert(name, {qint32(st.integer(0)), name, st.text(3), qint32(st.integer(1))});
-    }
-    return vars;
-}
+    qint32 model;
+    qint32 wc;
+    qint32 ce;
+    bool adder;
+    QString cellName; // the cell's named sum, else the cost element's name
+    qint32 cellKey;   // the named sum's VariableID, else -1
+    QString wcName;   // the centre's named sum, else the centre's name
+    qint32 wcKey;
+    QString formula;
+};
 
 TVarInfo lookUp(const QHash<QString, TVarInfo> &vars, const QString &name)
 {
@@ -128,112 +122,24 @@ TVarInfo lookUp(const QHash<QString, TVarInfo> &vars, const QString &name)
     return missing;
 }
 
-} // namespace
+using VarIndex = QSet<QPair<qint32, QString>>;
 
-struct TQuoteCreatorCell
-{
-    qint32 model;
-    qint32 wc;
-    qint32 ce;
-    bool adder;
-    QString cellName; // the cell's named sum, else the cost element's name
-    qint32 cellKey;   // the named sum's VariableID, else -1
-    QString wcName;   // the centre's named sum, else the centre's name
-    qint32 wcKey;
-    QString formula;
-    TStringArray tokens; // the formula's variable tokens in order; none when it fails the check
-};
-
-namespace {
-
-using GenRow = TQuoteCreatorCell;
-
-// A sum's key is what the variable look-up finds for its name, brackets stripped like a token's.
-QVector<GenRow> readGenerationRows(Sql::Connection &db, qint32 modelId,
-                                   const QHash<QString, TVarInfo> &vars)
-{
-    Sql::Statement st = db.prepare(kGenerationQuery);
-    st.bind(QStringLiteral(":ModelID"), modelId);
-    QVector<GenRow> rows;
-    while (st.next()) {
-        GenRow r;
-        r.model = qint32(st.integer(0));
-        r.wc = qint32(st.integer(1));
-        r.ce = qint32(st.integer(2));
-        r.adder = st.integer(3) != 0;
-        if (st.isNull(7)) {
-            r.cellName = st.text(6);
-            r.cellKey = -1;
-        } else {
-            r.cellName = st.text(7);
-            r.cellKey = lookUp(vars, TFormulaDecode::StripBrackets(r.cellName)).VariableID;
-        }
-        if (st.isNull(8)) {
-            r.wcName = st.text(5);
-            r.wcKey = -1;
-        } else {
-            r.wcName = st.text(8);
-            r.wcKey = lookUp(vars, TFormulaDecode::StripBrackets(r.wcName)).VariableID;
-        }
-        r.formula = st.text(4);
-        rows.append(r);
-    }
-    return rows;
-}
-
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-void TQuoteCreator::Init(qint32 modelId) { ModelID = modelId; }
-
-bool TQuoteCreator::checkQuoteModel()
-{
-    ErrorList.clear();
-    Sql::Connection &db = m_db;
-    const QVector<CheckRow> rows = readCheckRows(db, ModelID);
-    bool complete = !rows.isEmpty();
-    ErrorList.reserve(rows.size());
-    for (const CheckRow &r : rows) {
-        TQuoteErrorList e;
-        e.WCID = r.setupWC;
-        e.WCName = r.wcName;
-        e.CEID = r.ce;
-        e.CEName = r.ceName;
-        // An empty formula fails the check, so a cell without a formula and a centre without
-        // cost elements both leave the model incomplete.
-        e.IsError = !TFormulaDecode(r.formula).CheckSyntax();
-        e.ErrorKind = e.IsError ? 1 : 0;
-        if (e.IsError)
-            complete = false;
-        ErrorList.append(e);
-    }
-    return complete;
-}
-
-void TQuoteCreator::getVariableList()
-{
-    Sql::Connection &db = m_db;
-    getVariableList(db, readVariables(db));
-}
-
-void TQuoteCreator::getVariableList(Sql::Connection &db, const QHash<QString, TVarInfo> &vars)
-{
-    VarList.clear();
-    m_varIndex.clear();
-    for (const CheckRow &r : readCheckRows(db, ModelID))
-        addVariables(r.cellModel, r.cellWC, r.ce, r.formula, vars);
-}
-
-TStringArray TQuoteCreator::addVariables(qint32 model, qint32 wc, qint32 ce,
-                                         const QString &formula,
-                                         const QHash<QString, TVarInfo> &vars)
+// A formula's variable tokens in order, and whether it passes the check.
+struct FormulaTokens
 {
     bool ok = false;
-    const TStringArray tokens = TFormulaDecode::BracketTokens(formula, ok);
-    if (!ok)
-        return {}; // formulas that fail the check contribute nothing
-    for (const QString &token : tokens) {
-        if (checkDuplicate(wc, token))
+    TStringArray tokens;
+};
+
+// Appends the formula's variables not yet listed for the centre. Formulas that fail the check
+// contribute nothing.
+void addVariables(QVector<TVariables> &list, VarIndex &index, qint32 model, qint32 wc, qint32 ce,
+                  const FormulaTokens &formula, const QHash<QString, TVarInfo> &vars)
+{
+    if (!formula.ok)
+        return;
+    for (const QString &token : formula.tokens) {
+        if (index.contains({wc, token}))
             continue;
         const TVarInfo info = lookUp(vars, TFormulaDecode::StripBrackets(token));
         TVariables v;
@@ -243,15 +149,301 @@ TStringArray TQuoteCreator::addVariables(qint32 model, qint32 wc, qint32 ce,
         v.ModelID = model;
         v.WCID = wc;
         v.CEID = ce;
-        VarList.append(v);
-        m_varIndex.insert({v.WCID, v.Token});
+        list.append(v);
+        index.insert({wc, token});
     }
-    return tokens;
+}
+
+struct PlannedLine
+{
+    enum Kind { Input, Result, Total, LastTotal, Price };
+    Kind kind;
+    qint32 wc, ce, key;
+    QString name;
+    qint32 type;
+    bool adder;
+};
+
+} // namespace
+
+struct TQuoteCreatorPlan
+{
+    QVector<TVariables> varList;
+    VarIndex varIndex;
+    QVector<PlannedLine> lines; // in generation order: the line at i gets QuoteOrder i + 1
+};
+
+// ---------------------------------------------------------------------------------------------
+struct TQuoteCreatorCache::Data
+{
+    explicit Data(Sql::Connection &c)
+        : db(c)
+    {
+    }
+
+    struct Check
+    {
+        QVector<TQuoteErrorList> errors;
+        bool complete = false;
+    };
+    struct Variables
+    {
+        QVector<TVariables> list;
+        VarIndex index;
+    };
+
+    Sql::Connection &db;
+
+    // Prepared on first use; handed out reset, its bindings to be set again.
+    Sql::Statement &statement(const QString &sql)
+    {
+        std::shared_ptr<Sql::Statement> &slot = m_statements[sql];
+        if (!slot)
+            slot = std::make_shared<Sql::Statement>(db.prepare(sql));
+        slot->reset();
+        return *slot;
+    }
+
+    // Table Variables by name, the first row of each name as a look-up by name would find it.
+    const QHash<QString, TVarInfo> &variables()
+    {
+        if (m_variables)
+            return *m_variables;
+        Sql::Statement &st = statement(QStringLiteral(
+            "SELECT VariableID, VariableType, VariableName, VariableDescription FROM Variables "
+            "WHERE VariableName IS NOT NULL ORDER BY VariableID"));
+        QHash<QString, TVarInfo> vars;
+        while (st.next()) {
+            const QString name = st.text(2);
+            if (!vars.contains(name))
+                vars.insert(name, {qint32(st.integer(0)), name, st.text(3), qint32(st.integer(1))});
+        }
+        return m_variables.emplace(std::move(vars));
+    }
+
+    const QVector<CheckRow> &checkRows(qint32 model)
+    {
+        if (const auto it = m_checkRows.constFind(model); it != m_checkRows.cend())
+            return *it;
+        Sql::Statement &st = statement(kCheckQuery);
+        st.bind(QStringLiteral(":ModelID"), model);
+        QVector<CheckRow> rows;
+        while (st.next())
+            rows.append({qint32(st.integer(0)), st.text(1), qint32(st.integer(2)), st.text(3),
+                         st.text(4), qint32(st.integer(5)), qint32(st.integer(6))});
+        return *m_checkRows.insert(model, rows);
+    }
+
+    // Models repeat their formulas from cell to cell and from centre to centre: each text is
+    // taken apart once.
+    const FormulaTokens &tokens(const QString &formula)
+    {
+        if (const auto it = m_tokens.constFind(formula); it != m_tokens.cend())
+            return *it;
+        FormulaTokens t;
+        t.tokens = TFormulaDecode::BracketTokens(formula, t.ok);
+        return *m_tokens.insert(formula, t);
+    }
+
+    const Check &check(qint32 model)
+    {
+        if (const auto it = m_checks.constFind(model); it != m_checks.cend())
+            return *it;
+        const QVector<CheckRow> &rows = checkRows(model);
+        Check c;
+        c.complete = !rows.isEmpty();
+        QHash<QString, bool> passes;
+        c.errors.reserve(rows.size());
+        for (const CheckRow &r : rows) {
+            TQuoteErrorList e;
+            e.WCID = r.setupWC;
+            e.WCName = r.wcName;
+            e.CEID = r.ce;
+            e.CEName = r.ceName;
+            // An empty formula fails the check, so a cell without a formula and a centre
+            // without cost elements both leave the model incomplete.
+            auto known = passes.constFind(r.formula);
+            if (known == passes.cend())
+                known = passes.insert(r.formula, TFormulaDecode(r.formula).CheckSyntax());
+            e.IsError = !*known;
+            e.ErrorKind = e.IsError ? 1 : 0;
+            if (e.IsError)
+                c.complete = false;
+            c.errors.append(e);
+        }
+        return *m_checks.insert(model, c);
+    }
+
+    const Variables &variableList(qint32 model)
+    {
+        if (const auto it = m_variableLists.constFind(model); it != m_variableLists.cend())
+            return *it;
+        const QHash<QString, TVarInfo> &vars = variables();
+        Variables v;
+        for (const CheckRow &r : checkRows(model))
+            addVariables(v.list, v.index, r.cellModel, r.cellWC, r.ce, tokens(r.formula), vars);
+        return *m_variableLists.insert(model, v);
+    }
+
+    // The lines of model `generated`, with the variable list of model `listed` (the same model
+    // but for a caller who initialised the creator on another one).
+    const TQuoteCreatorPlan &plan(qint32 generated, qint32 listed)
+    {
+        const std::pair<qint32, qint32> key{generated, listed};
+        if (const auto it = m_plans.find(key); it != m_plans.end())
+            return *it->second;
+        const QHash<QString, TVarInfo> &vars = variables();
+        const QVector<GenRow> rows = generationRows(generated, vars);
+        auto plan = std::make_unique<TQuoteCreatorPlan>();
+        if (generated == listed && !rows.isEmpty()) {
+            // The generation query returns the check query's cells in the same order (the
+            // check query adds only rows for centres without cells, whose missing formula
+            // contributes no variable; a cell repeated for several sums repeats only tokens
+            // already listed), so the variable list is built from its rows without reading the
+            // model twice.
+            for (const GenRow &r : std::as_const(rows))
+                addVariables(plan->varList, plan->varIndex, r.model, r.wc, r.ce,
+                             tokens(r.formula), vars);
+        } else {
+            const Variables &listedVars = variableList(listed);
+            plan->varList = listedVars.list;
+            plan->varIndex = listedVars.index;
+        }
+        layOut(*plan, rows);
+        return *m_plans.emplace(key, std::move(plan)).first->second;
+    }
+
+private:
+    // A sum's key is what the variable look-up finds for its name, brackets stripped like a
+    // token's.
+    QVector<GenRow> generationRows(qint32 model, const QHash<QString, TVarInfo> &vars)
+    {
+        Sql::Statement &st = statement(kGenerationQuery);
+        st.bind(QStringLiteral(":ModelID"), model);
+        // The named sum's name and key when there is one, else the plain name and -1.
+        auto nameAndKey = [&](int sumColumn, int plainColumn, QString &name, qint32 &key) {
+            if (st.isNull(sumColumn)) {
+                name = st.text(plainColumn);
+                key = -1;
+            } else {
+                name = st.text(sumColumn);
+                key = lookUp(vars, TFormulaDecode::StripBrackets(name)).VariableID;
+            }
+        };
+        QVector<GenRow> rows;
+        while (st.next()) {
+            GenRow r;
+            r.model = qint32(st.integer(0));
+            r.wc = qint32(st.integer(1));
+            r.ce = qint32(st.integer(2));
+            r.adder = st.integer(3) != 0;
+            nameAndKey(7, 6, r.cellName, r.cellKey);
+            nameAndKey(8, 5, r.wcName, r.wcKey);
+            r.formula = st.text(4);
+            rows.append(r);
+        }
+        return rows;
+    }
+
+    void layOut(TQuoteCreatorPlan &plan, const QVector<GenRow> &rows)
+    {
+        QVector<PlannedLine> &lines = plan.lines;
+        auto result = [&](const GenRow &r) {
+            lines.append({PlannedLine::Result, r.wc, r.ce, r.cellKey, r.cellName, 3, r.adder});
+        };
+        auto total = [&](const GenRow &r, PlannedLine::Kind kind) {
+            // A centre's total takes its sum's plain name only when the look-up found the sum.
+            const QString name = r.wcKey != -1 ? r.wcName : r.wcName + QStringLiteral(" Total");
+            lines.append({kind, r.wc, -1, r.wcKey, name, 4, false});
+        };
+
+        // A variable has one input line per centre, standing where the centre first uses it:
+        // just before the result line of the first cell whose formula names it. Matching the
+        // line to a row rather than to a cost element matters when a cost element comes back
+        // in a centre with another cell between: a second line for the same keys could never
+        // claim its old line and would lose its typed value at every regeneration.
+        const QVector<TVariables> &vars = plan.varList;
+        QHash<QPair<qint32, QString>, qsizetype> entryOf;
+        for (qsizetype i = 0; i < vars.size(); ++i)
+            entryOf.insert({vars.at(i).WCID, vars.at(i).Token}, i);
+        QSet<qsizetype> written;
+
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const GenRow &row = rows.at(r);
+            const FormulaTokens &formula = tokens(row.formula);
+            static const TStringArray none;
+            for (const QString &token : formula.ok ? formula.tokens : none) {
+                const qsizetype i = entryOf.value({row.wc, token}, -1);
+                if (i < 0 || vars.at(i).VariableType == 2 || written.contains(i))
+                    continue;
+                written.insert(i);
+                const TVariables &v = vars.at(i);
+                lines.append({PlannedLine::Input, v.WCID, v.CEID, v.VariableID,
+                              TFormulaDecode::StripBrackets(v.Token), v.VariableType, false});
+            }
+            if (r + 1 == rows.size()) {
+                result(row);
+                total(row, PlannedLine::LastTotal);
+                lines.append({PlannedLine::Price, -1, -1, -1, QStringLiteral("Price"), 5, false});
+                break;
+            }
+            const GenRow &next = rows.at(r + 1);
+            if (next.wc != row.wc || next.ce != row.ce)
+                result(row);
+            if (next.wc != row.wc)
+                total(row, PlannedLine::Total);
+        }
+    }
+
+    QHash<QString, std::shared_ptr<Sql::Statement>> m_statements;
+    std::optional<QHash<QString, TVarInfo>> m_variables;
+    QHash<QString, FormulaTokens> m_tokens;
+    QHash<qint32, QVector<CheckRow>> m_checkRows;
+    QHash<qint32, Check> m_checks;
+    QHash<qint32, Variables> m_variableLists;
+    std::map<std::pair<qint32, qint32>, std::unique_ptr<TQuoteCreatorPlan>> m_plans;
+};
+
+TQuoteCreatorCache::TQuoteCreatorCache(Sql::Connection &db)
+    : d(std::make_unique<Data>(db))
+{
+}
+
+TQuoteCreatorCache::~TQuoteCreatorCache() = default;
+
+// ---------------------------------------------------------------------------------------------
+template<class F>
+auto TQuoteCreator::withCache(F &&f)
+{
+    if (m_shared)
+        return f(*m_shared->d);
+    TQuoteCreatorCache::Data fresh(m_db);
+    return f(fresh);
+}
+
+void TQuoteCreator::Init(qint32 modelId) { ModelID = modelId; }
+
+bool TQuoteCreator::checkQuoteModel()
+{
+    return withCache([this](TQuoteCreatorCache::Data &c) {
+        const TQuoteCreatorCache::Data::Check &check = c.check(ModelID);
+        ErrorList = check.errors;
+        return check.complete;
+    });
+}
+
+void TQuoteCreator::getVariableList()
+{
+    withCache([this](TQuoteCreatorCache::Data &c) {
+        const TQuoteCreatorCache::Data::Variables &v = c.variableList(ModelID);
+        VarList = v.list;
+        m_varIndex = v.index;
+    });
 }
 
 bool TQuoteCreator::checkDuplicate(qint32 WCID, const QString &Token)
 {
-    // The index follows VarList as getVariableList builds it; if a caller changed the list
+    // The index follows VarList as the generator builds it; if a caller changed the list
     // itself, fall back to reading it.
     if (m_varIndex.size() == VarList.size())
         return m_varIndex.contains({WCID, Token});
@@ -260,37 +452,73 @@ bool TQuoteCreator::checkDuplicate(qint32 WCID, const QString &Token)
     });
 }
 
-void TQuoteCreator::loadExistingLines(Sql::Connection &db, qint32 SetupID)
+void TQuoteCreator::loadExistingLines(TQuoteCreatorCache::Data &c, qint32 SetupID)
 {
     ExistingQuoteIDs.clear();
+    m_lines.clear();
     m_firstLine.clear();
-    m_unclaimed.clear();
-    Sql::Statement st = db.prepare(QStringLiteral(
-        "SELECT QuoteID, QuoteWCID, QuoteCEID, QuoteVariable FROM Quote "
-        "WHERE QuoteSetupID=:SetupID ORDER BY QuoteID"));
+    // Read in the order of the lines' index, which needs no sorting in SQL; the matching
+    // depends only on the QuoteIDs, put in order below. Each value the UPDATEs set counts only
+    // when it has the type such an UPDATE would store, so that a line is left alone only when
+    // writing it would change nothing; one column of flags says which values count.
+    enum Flag { KeyNull = 1, NameText = 2, ValueNull = 4, TypeInt = 8, AdderInt = 16, OrderInt = 32 };
+    Sql::Statement &st = c.statement(QStringLiteral(
+        "SELECT QuoteID, QuoteWCID, QuoteCEID, QuoteVariable, QuoteVariableName, QuoteVarType, "
+        "QuoteAdder, QuoteOrder, "
+        "(QuoteWCID IS NULL OR QuoteCEID IS NULL OR QuoteVariable IS NULL) "
+        "| ((typeof(QuoteVariableName)='text') << 1) | ((QuoteVariableValue IS NULL) << 2) "
+        "| ((typeof(QuoteVarType)='integer') << 3) | ((typeof(QuoteAdder)='integer') << 4) "
+        "| ((typeof(QuoteOrder)='integer') << 5) "
+        "FROM Quote WHERE QuoteSetupID=:SetupID ORDER BY QuoteOrder, QuoteID"));
     st.bind(pSetupID, SetupID);
     while (st.next()) {
-        const qint32 id = qint32(st.integer(0));
-        ExistingQuoteIDs.append(id);
-        m_unclaimed.insert(id);
+        const qint64 flags = st.integer(8);
+        auto integer = [&](int col, Flag counts) {
+            return flags & counts ? std::optional<qint64>(st.integer(col)) : std::nullopt;
+        };
+        StoredLine line;
+        line.id = qint32(st.integer(0));
         // A line with a NULL key matches no generated line; it is deleted at the end.
-        if (st.isNull(1) || st.isNull(2) || st.isNull(3))
-            continue;
-        const LineKey key{st.integer(1), st.integer(2), st.integer(3)};
-        if (!m_firstLine.contains(key))
-            m_firstLine.insert(key, id);
+        if (!(flags & KeyNull))
+            line.key = LineKey{st.integer(1), st.integer(2), st.integer(3)};
+        if (flags & NameText)
+            line.name = st.text(4);
+        line.valueNull = flags & ValueNull;
+        line.type = integer(5, TypeInt);
+        line.adder = integer(6, AdderInt);
+        line.order = integer(7, OrderInt);
+        m_lines.append(std::move(line));
+    }
+    std::sort(m_lines.begin(), m_lines.end(),
+              [](const StoredLine &a, const StoredLine &b) { return a.id < b.id; });
+    ExistingQuoteIDs.reserve(m_lines.size());
+    m_firstLine.reserve(m_lines.size());
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const StoredLine &line = m_lines.at(i);
+        ExistingQuoteIDs.append(line.id);
+        if (line.key && !m_firstLine.contains(*line.key))
+            m_firstLine.insert(*line.key, i);
     }
     m_linesSetupID = SetupID;
     m_linesLoaded = true;
 }
 
+const TQuoteCreator::StoredLine *TQuoteCreator::claim(const LineKey &key)
+{
+    const qsizetype i = m_firstLine.value(key, -1);
+    if (i < 0 || m_lines[i].claimed)
+        return nullptr;
+    m_lines[i].claimed = true;
+    return &m_lines[i];
+}
+
 qint32 TQuoteCreator::isLineExists(qint32 SetupID, qint32 WCID, qint32 CEID, qint32 QuoteVariable)
 {
     if (m_linesLoaded && SetupID == m_linesSetupID) {
-        // During a generation the claim is the set's alone; ExistingQuoteIDs is brought in line
+        // During a generation the claim is the lines' own; ExistingQuoteIDs is brought in line
         // with it once at the end, so claiming stays constant time whatever the lines' order.
-        const qint32 id = m_firstLine.value(LineKey{WCID, CEID, QuoteVariable}, -1);
-        return id != -1 && m_unclaimed.remove(id) ? id : -1;
+        const StoredLine *line = claim(LineKey{WCID, CEID, QuoteVariable});
+        return line ? line->id : -1;
     }
     // Outside a generation: the same rule against the committed lines.
     const QVariant first = m_db.scalar(
@@ -315,148 +543,116 @@ bool TQuoteCreator::SaveQuoteVariables(qint32 SetupID, qint32 modelId)
         ExistingQuoteIDs.clear();
         return false;
     }
-    Sql::Connection &db = m_db;
-    const QHash<QString, TVarInfo> vars = readVariables(db);
-    QVector<GenRow> rows = readGenerationRows(db, modelId, vars);
-    if (ModelID == modelId && !rows.isEmpty()) {
-        // The generation query returns the check query's cells in the same order (the check
-        // query adds only rows for centres without cells, whose missing formula contributes no
-        // variable; a cell repeated for several sums repeats only tokens already listed), so
-        // the variable list is built from its rows without reading the model twice.
-        VarList.clear();
-        m_varIndex.clear();
-        for (GenRow &r : rows)
-            r.tokens = addVariables(r.model, r.wc, r.ce, r.formula, vars);
-    } else {
-        getVariableList(db, vars);
-        for (GenRow &r : rows) {
-            bool ok = false;
-            r.tokens = TFormulaDecode::BracketTokens(r.formula, ok);
-            if (!ok)
-                r.tokens.clear();
-        }
-    }
-    loadExistingLines(db, SetupID);
-    struct Unload
-    {
-        bool &loaded;
-        ~Unload() { loaded = false; }
-    } unload{m_linesLoaded};
-    if (rows.isEmpty())
-        return false; // nothing is written or deleted
-    writeLines(db, SetupID, rows);
-    return true;
+    return withCache([&](TQuoteCreatorCache::Data &c) {
+        const TQuoteCreatorPlan &plan = c.plan(modelId, ModelID);
+        VarList = plan.varList;
+        m_varIndex = plan.varIndex;
+        loadExistingLines(c, SetupID);
+        struct Unload
+        {
+            bool &loaded;
+            ~Unload() { loaded = false; }
+        } unload{m_linesLoaded};
+        if (plan.lines.isEmpty())
+            return false; // nothing is written or deleted
+        writeLines(c, SetupID, plan);
+        return true;
+    });
 }
 
-void TQuoteCreator::writeLines(Sql::Connection &db, qint32 SetupID, const QVector<GenRow> &rows)
+void TQuoteCreator::writeLines(TQuoteCreatorCache::Data &c, qint32 SetupID,
+                               const TQuoteCreatorPlan &plan)
 {
-    Sql::Transaction tr(db);
-    Sql::Statement inputUpdate = db.prepare(kInputUpdate);
-    Sql::Statement inputInsert = db.prepare(kInputInsert);
-    Sql::Statement resultUpdate = db.prepare(kResultUpdate);
-    Sql::Statement resultInsert = db.prepare(kResultInsert);
-    Sql::Statement totalUpdate = db.prepare(kTotalUpdate);
-    Sql::Statement totalInsert = db.prepare(kTotalInsert);
-    Sql::Statement lastTotalUpdate = db.prepare(kLastTotalUpdate);
-    Sql::Statement priceUpdate = db.prepare(kPriceUpdate);
+    Sql::Transaction tr(c.db);
+    Sql::Statement &inputUpdate = c.statement(kInputUpdate);
+    Sql::Statement &inputInsert = c.statement(kInputInsert);
+    Sql::Statement &resultUpdate = c.statement(kResultUpdate);
+    Sql::Statement &resultInsert = c.statement(kResultInsert);
+    Sql::Statement &totalUpdate = c.statement(kTotalUpdate);
+    Sql::Statement &totalInsert = c.statement(kTotalInsert);
+    Sql::Statement &lastTotalUpdate = c.statement(kLastTotalUpdate);
+    Sql::Statement &priceUpdate = c.statement(kPriceUpdate);
     const QVariant null;
-    qint32 order = 0;
+    // What is the same for every line of the quote is bound once: a statement keeps its
+    // bindings from one run to the next.
+    for (Sql::Statement *st : {&inputUpdate, &inputInsert, &resultUpdate, &resultInsert,
+                               &totalUpdate, &totalInsert, &lastTotalUpdate, &priceUpdate})
+        st->bind(pSetupID, SetupID);
+    inputInsert.bind(pVarValue, null);
+    resultUpdate.bind(pQVarType, 3);
+    totalUpdate.bind(pQVarValue, null).bind(pQVarType, 4);
+    totalInsert.bind(pCEID, -1).bind(pQVarType, 4);
+    lastTotalUpdate.bind(pAdder, false).bind(pQVarValue, null).bind(pQVarType, 4);
+    priceUpdate.bind(pQVarValue, null).bind(pAdder, false);
 
-    auto writeInput = [&](const TVariables &v) {
-        ++order;
-        const QString name = TFormulaDecode::StripBrackets(v.Token);
-        const qint32 id = isLineExists(SetupID, v.WCID, v.CEID, v.VariableID);
-        if (id != -1) {
-            inputUpdate.bind(pSetupID, SetupID).bind(pQVarName, name).bind(pOrder, order);
-            inputUpdate.bind(pQuoteID, id).run();
-        } else {
-            inputInsert.bind(pSetupID, SetupID).bind(pWCID, v.WCID).bind(pCEID, v.CEID);
-            inputInsert.bind(pQVar, v.VariableID).bind(pQVarName, name).bind(pVarValue, null);
-            inputInsert.bind(pQVarType, v.VariableType).bind(pOrder, order).run();
+    auto same = [](const std::optional<qint64> &stored, qint64 value) {
+        return stored && *stored == value;
+    };
+    auto update = [&](const StoredLine &old, const PlannedLine &l, qint32 order) {
+        const bool sameName = old.name && *old.name == l.name;
+        switch (l.kind) {
+        case PlannedLine::Input:
+            if (sameName && same(old.order, order))
+                return;
+            inputUpdate.bind(pQVarName, l.name).bind(pOrder, order).bind(pQuoteID, old.id).run();
+            return;
+        case PlannedLine::Result:
+            if (sameName && same(old.adder, l.adder) && same(old.type, 3) && same(old.order, order))
+                return;
+            resultUpdate.bind(pQVarName, l.name).bind(pAdder, l.adder).bind(pOrder, order)
+                .bind(pQuoteID, old.id).run();
+            return;
+        case PlannedLine::Total:
+            if (sameName && old.valueNull && same(old.type, 4) && same(old.order, order))
+                return;
+            totalUpdate.bind(pQVarName, l.name).bind(pOrder, order).bind(pQuoteID, old.id).run();
+            return;
+        case PlannedLine::LastTotal:
+            if (sameName && same(old.adder, 0) && old.valueNull && same(old.type, 4)
+                && same(old.order, order))
+                return;
+            lastTotalUpdate.bind(pQVarName, l.name).bind(pOrder, order).bind(pQuoteID, old.id).run();
+            return;
+        case PlannedLine::Price:
+            if (old.valueNull && same(old.adder, 0) && same(old.order, order))
+                return;
+            priceUpdate.bind(pOrder, order).bind(pQuoteID, old.id).run();
+            return;
         }
     };
-    // The result line's INSERT also serves the last centre's total and the price line.
-    auto insertLine = [&](qint32 wc, qint32 ce, qint32 key, const QString &name, qint32 type,
-                          bool adder) {
-        resultInsert.bind(pSetupID, SetupID).bind(pWCID, wc).bind(pCEID, ce).bind(pQVar, key);
-        resultInsert.bind(pQVarName, name).bind(pQVarType, type).bind(pAdder, adder);
-        resultInsert.bind(pOrder, order).run();
-    };
-    auto writeResult = [&](const GenRow &r) {
-        ++order;
-        const qint32 id = isLineExists(SetupID, r.wc, r.ce, r.cellKey);
-        if (id != -1) {
-            resultUpdate.bind(pSetupID, SetupID).bind(pQVarName, r.cellName).bind(pAdder, r.adder);
-            resultUpdate.bind(pQVarType, 3).bind(pOrder, order).bind(pQuoteID, id).run();
-        } else {
-            insertLine(r.wc, r.ce, r.cellKey, r.cellName, 3, r.adder);
-        }
-    };
-    auto writeTotal = [&](const GenRow &r, bool last) {
-        ++order;
-        // A centre's total takes its sum's plain name only when the look-up found the sum.
-        const QString name = r.wcKey != -1 ? r.wcName : r.wcName + QStringLiteral(" Total");
-        const qint32 id = isLineExists(SetupID, r.wc, -1, r.wcKey);
-        if (id != -1) {
-            Sql::Statement &st = last ? lastTotalUpdate : totalUpdate;
-            st.bind(pSetupID, SetupID).bind(pQVarName, name).bind(pQVarValue, null);
-            st.bind(pQVarType, 4).bind(pOrder, order).bind(pQuoteID, id);
-            if (last)
-                st.bind(pAdder, false);
-            st.run();
-        } else if (last) {
-            insertLine(r.wc, -1, r.wcKey, name, 4, false);
-        } else {
-            totalInsert.bind(pSetupID, SetupID).bind(pWCID, r.wc).bind(pCEID, -1);
-            totalInsert.bind(pQVar, r.wcKey).bind(pQVarName, name).bind(pQVarType, 4);
-            totalInsert.bind(pOrder, order).run();
-        }
-    };
-    auto writePrice = [&]() {
-        ++order;
-        const qint32 id = isLineExists(SetupID, -1, -1, -1);
-        if (id != -1) {
-            priceUpdate.bind(pSetupID, SetupID).bind(pQVarValue, null).bind(pAdder, false);
-            priceUpdate.bind(pOrder, order).bind(pQuoteID, id).run();
-        } else {
-            insertLine(-1, -1, -1, QStringLiteral("Price"), 5, false);
+    auto insert = [&](const PlannedLine &l, qint32 order) {
+        switch (l.kind) {
+        case PlannedLine::Input:
+            inputInsert.bind(pWCID, l.wc).bind(pCEID, l.ce).bind(pQVar, l.key)
+                .bind(pQVarName, l.name).bind(pQVarType, l.type).bind(pOrder, order).run();
+            return;
+        case PlannedLine::Total:
+            totalInsert.bind(pWCID, l.wc).bind(pQVar, l.key).bind(pQVarName, l.name)
+                .bind(pOrder, order).run();
+            return;
+        default:
+            // The result line's INSERT also serves the last centre's total and the price line.
+            resultInsert.bind(pWCID, l.wc).bind(pCEID, l.ce).bind(pQVar, l.key)
+                .bind(pQVarName, l.name).bind(pQVarType, l.type).bind(pAdder, l.adder)
+                .bind(pOrder, order).run();
+            return;
         }
     };
 
-    // A variable has one input line per centre, standing where the centre first uses it: just
-    // before the result line of the first cell whose formula names it. Matching the line to a
-    // row rather than to a cost element matters when a cost element comes back in a centre with
-    // another cell between: a second line for the same keys could never claim its old line and
-    // would lose its typed value at every regeneration.
-    QHash<QPair<qint32, QString>, qsizetype> entryOf;
-    for (qsizetype i = 0; i < VarList.size(); ++i)
-        entryOf.insert({VarList.at(i).WCID, VarList.at(i).Token}, i);
-    QSet<qsizetype> written;
-
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        const GenRow &row = rows.at(r);
-        for (const QString &token : row.tokens) {
-            const qsizetype i = entryOf.value({row.wc, token}, -1);
-            if (i < 0 || VarList.at(i).VariableType == 2 || written.contains(i))
-                continue;
-            written.insert(i);
-            writeInput(VarList.at(i));
-        }
-        if (r + 1 == rows.size()) {
-            writeResult(row);
-            writeTotal(row, true);
-            writePrice();
-            break;
-        }
-        const GenRow &next = rows.at(r + 1);
-        if (next.wc != row.wc || next.ce != row.ce)
-            writeResult(row);
-        if (next.wc != row.wc)
-            writeTotal(row, false);
+    for (qsizetype i = 0; i < plan.lines.size(); ++i) {
+        const PlannedLine &l = plan.lines.at(i);
+        const qint32 order = qint32(i + 1);
+        if (const StoredLine *old = claim(LineKey{l.wc, l.ce, l.key}))
+            update(*old, l, order);
+        else
+            insert(l, order);
     }
 
-    ExistingQuoteIDs.removeIf([this](qint32 id) { return !m_unclaimed.contains(id); });
-    Sql::Statement del = db.prepare(kDelete);
+    ExistingQuoteIDs.clear();
+    for (const StoredLine &line : std::as_const(m_lines))
+        if (!line.claimed)
+            ExistingQuoteIDs.append(line.id);
+    Sql::Statement &del = c.statement(kDelete);
     for (const qint32 id : std::as_const(ExistingQuoteIDs))
         del.bind(pQuoteID, id).run();
     tr.commit();

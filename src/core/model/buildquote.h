@@ -11,9 +11,15 @@
 // QuoteOrder 1..N and deleting lines the model no longer has; all in one transaction, so an
 // error (Sql::Error, thrown on) leaves the header's previous lines untouched. It returns false,
 // writing nothing, when the model yields no cell or setupId is -1. Pass the same model to Init
-// and SaveQuoteVariables. Everything runs on the connection the creator was made with and reads
-// it afresh; nothing is cached. Inside a transaction of the caller the lines' transaction is a
-// savepoint, so the caller decides whether they are kept.
+// and SaveQuoteVariables. A line whose stored values are already what its generation would
+// write is left alone, so regenerating an unchanged quote writes nothing but the commit.
+// Inside a transaction of the caller the lines' transaction is a savepoint, so the caller
+// decides whether they are kept.
+//
+// On its own a creator reads the database afresh for every operation. Creators that share a
+// TQuoteCreatorCache (several quotes regenerated in one transaction of the caller) read, check
+// and lay out each model once, read table Variables once and prepare each statement once; only
+// what depends on the quote itself (its existing lines) is read for every quote.
 
 #include "core/app/TIntArray.h"
 #include "core/model/FormulaDecoder.h"
@@ -22,11 +28,13 @@
 #include <QSet>
 #include <QString>
 #include <QVector>
+#include <memory>
+#include <optional>
 
 namespace Sql {
 class Connection;
 }
-struct TQuoteCreatorCell; // one row of the generation query, private to the generator
+struct TQuoteCreatorPlan; // the lines a model generates, private to the generator
 
 // The check result of one model cell.
 struct TQuoteErrorList
@@ -39,11 +47,28 @@ struct TQuoteErrorList
     qint32 CEID = 0; // 0 for a centre without cost elements
 };
 
+// What creators share within one transaction of the caller, who keeps it no longer than the
+// models and table Variables cannot change. Bound to the connection it was made with.
+class TQuoteCreatorCache
+{
+public:
+    explicit TQuoteCreatorCache(Sql::Connection &db);
+    ~TQuoteCreatorCache();
+    TQuoteCreatorCache(const TQuoteCreatorCache &) = delete;
+    TQuoteCreatorCache &operator=(const TQuoteCreatorCache &) = delete;
+
+private:
+    friend class TQuoteCreator;
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
 class TQuoteCreator
 {
 public:
-    explicit TQuoteCreator(Sql::Connection &db)
+    explicit TQuoteCreator(Sql::Connection &db, TQuoteCreatorCache *shared = nullptr)
         : m_db(db)
+        , m_shared(shared)
     {
     }
 
@@ -75,21 +100,34 @@ private:
             return qHashMulti(seed, k.wc, k.ce, k.var);
         }
     };
+    // An existing line: its id and the stored values a regeneration may overwrite, each empty
+    // when the column holds anything but what an UPDATE would leave there (NULL, another type).
+    struct StoredLine
+    {
+        qint32 id = -1;
+        std::optional<LineKey> key; // none when a key column is NULL
+        std::optional<QString> name;
+        bool valueNull = false;
+        std::optional<qint64> type, adder, order;
+        bool claimed = false;
+    };
 
-    // vars: table Variables by name, read once per operation.
-    void getVariableList(Sql::Connection &db, const QHash<QString, TVarInfo> &vars);
-    // Appends the formula's new variables; returns its variable tokens (none when it fails).
-    TStringArray addVariables(qint32 model, qint32 wc, qint32 ce, const QString &formula,
-                              const QHash<QString, TVarInfo> &vars);
-    void loadExistingLines(Sql::Connection &db, qint32 SetupID);
-    void writeLines(Sql::Connection &db, qint32 SetupID, const QVector<TQuoteCreatorCell> &rows);
+    // The shared cache, or a fresh one for this operation alone.
+    template<class F>
+    auto withCache(F &&f);
+    void loadExistingLines(TQuoteCreatorCache::Data &c, qint32 SetupID);
+    // Claims the unclaimed first line of these keys; null when there is none.
+    const StoredLine *claim(const LineKey &key);
+    void writeLines(TQuoteCreatorCache::Data &c, qint32 SetupID, const TQuoteCreatorPlan &plan);
 
     Sql::Connection &m_db;
-    // Existing lines of one header as they were committed before the generation began.
+    TQuoteCreatorCache *m_shared = nullptr;
+    // Existing lines of one header as they were committed before the generation began, in
+    // QuoteID order.
     qint32 m_linesSetupID = -1;
     bool m_linesLoaded = false;
-    QHash<LineKey, qint32> m_firstLine; // the lowest QuoteID per key tuple
-    QSet<qint32> m_unclaimed;
+    QVector<StoredLine> m_lines;
+    QHash<LineKey, qsizetype> m_firstLine; // the lowest QuoteID per key tuple
     // checkDuplicate's index over VarList: centre and token.
     QSet<QPair<qint32, QString>> m_varIndex;
 };

@@ -1,5 +1,6 @@
 #include "core/quotes/PackageData.h"
 
+#include "core/app/Sql.h"
 #include "core/model/buildquote.h"
 
 #include <exception>
@@ -42,35 +43,50 @@ BulkEditQuotes regenerateQuotes(Sql::Connection &db, qint64 packageId)
 
     BulkEditQuotes out;
     // One transaction around the loop, each generation a savepoint in it: a failing quote is
-    // undone alone, and the package is written to the file once rather than once a quote.
+    // undone alone, and the package is written to the file once rather than once a quote. The
+    // quotes share what they read of their models, since nothing changes the models meanwhile.
     Sql::Transaction all(db);
     std::exception_ptr failure;
-    for (const auto &[id, model] : std::as_const(headers)) {
-        out.all.append(id);
-        TQuoteCreator creator(db);
-        creator.Init(model);
-        if (!creator.checkQuoteModel()) {
-            out.incomplete.append(id);
-            continue;
-        }
-        try {
-            creator.SaveQuoteVariables(id, model);
-        } catch (...) {
-            failure = std::current_exception();
-            break;
+    {
+        TQuoteCreatorCache models(db);
+        for (const auto &[id, model] : std::as_const(headers)) {
+            out.all.append(id);
+            try {
+                TQuoteCreator creator(db, &models);
+                creator.Init(model);
+                if (!creator.checkQuoteModel()) {
+                    out.incomplete.append(id);
+                    continue;
+                }
+                creator.SaveQuoteVariables(id, model);
+            } catch (...) {
+                failure = std::current_exception();
+                break;
+            }
         }
     }
-    if (!failure) {
-        all.commit();
-        return out;
-    }
-    // Keep the quotes done before the failure; if even that fails, the first error is the
-    // one to report.
+    // The quotes done before a failure keep their new lines. When SQLite ended the whole
+    // transaction itself (a full disk, an interrupt) or the commit fails, there is nothing left
+    // to keep, and the message must not let the user believe otherwise.
     try {
         all.commit();
     } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+        QString cause;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const Failure &e) {
+            cause = e.message();
+        } catch (const std::exception &e) {
+            cause = QString::fromLocal8Bit(e.what());
+        }
+        throw Sql::Error(cause + QStringLiteral("\nNothing was regenerated: every quote of the "
+                                                "package keeps the lines it had."));
     }
-    std::rethrow_exception(failure);
+    if (failure)
+        std::rethrow_exception(failure);
+    return out;
 }
 
 LookupRows choices(Sql::Connection &db)

@@ -27,8 +27,10 @@ struct BulkEditQuotes
     TIntArray all;
     TIntArray incomplete;
 };
-// Each quote's generation is a unit of its own: when one fails it is undone, the quotes before
-// it keep their new lines, and the error is thrown on.
+// Each quote's generation is a unit of its own: when one fails (reading or writing) it is
+// undone, the quotes before it keep their new lines, and the error is thrown on. When SQLite
+// ended the whole transaction instead, or it cannot be committed, nothing is kept and the error
+// says that nothing was regenerated.
 BulkEditQuotes regenerateQuotes(Sql::Connection &db, qint64 packageId);
 
 } // namespace Packages

@@ -786,16 +786,23 @@ TEST_F(QuoteCreatorTest, AgreesWithTheLineByLineReadingOnRandomModels)
             if (chance(30))
                 sum(vars[5 + int(rng() % 5)], m, order[c], -1);
         }
-        const qint32 h = header(m);
+        // Two quotes of the model: on its own a creator reads everything afresh; creators that
+        // share what they read of the model (a package) must write what each would alone.
+        const qint32 h = header(m), h2 = header(m);
         for (int regen = 0; regen < 4; ++regen) {
             SCOPED_TRACE(regen);
             const QString mine = db()->fileName(), theirs = path("literal.db");
             QFile::remove(theirs);
             ASSERT_TRUE(QFile::copy(mine, theirs));
-            TQuoteCreator qc(*db());
-            qc.Init(m);
-            const bool wrote = qc.SaveQuoteVariables(h, m);
-            LiteralGenerator(theirs, m).run(h);
+            const bool shared = regen % 2 == 1;
+            TQuoteCreatorCache cache(*db());
+            bool wrote = false;
+            for (const qint32 q : {h, h2}) {
+                TQuoteCreator qc(*db(), shared ? &cache : nullptr);
+                qc.Init(m);
+                wrote = qc.SaveQuoteVariables(q, m);
+                LiteralGenerator(theirs, m).run(q);
+            }
             Sql::Connection literal(theirs);
             const auto expected = table(literal);
             ASSERT_EQ(table(), expected);
@@ -803,7 +810,8 @@ TEST_F(QuoteCreatorTest, AgreesWithTheLineByLineReadingOnRandomModels)
             // Between generations: typed values, lost and doubled lines, model edits.
             db()->exec("UPDATE Quote SET QuoteVariableValue=QuoteID+0.5, QuoteOk=1 WHERE "
                      "QuoteID % 3 = 0");
-            const auto ids = db()->rows("SELECT QuoteID FROM Quote WHERE QuoteSetupID=:h", {{"h", h}});
+            const auto ids = db()->rows("SELECT QuoteID FROM Quote WHERE QuoteSetupID IN (:h, :h2)",
+                                        {{"h", h}, {"h2", h2}});
             if (chance(40) && !ids.isEmpty())
                 db()->exec("DELETE FROM Quote WHERE QuoteID=:id", {{"id", pick(ids)[0]}});
             if (chance(40) && !ids.isEmpty())
@@ -831,5 +839,64 @@ TEST_F(QuoteCreatorTest, AgreesWithTheLineByLineReadingOnRandomModels)
                 db()->exec("UPDATE Variables SET VariableType=1-VariableType WHERE VariableID=:v",
                          {{"v", vars[int(rng() % 4)]}});
         }
+    }
+}
+
+TEST_F(QuoteCreatorSample, OnlyLinesWhoseValuesChangeAreWrittenAndTheRowsMatchAFullWrite)
+{
+    const qint32 h = header(sm.m);
+    TQuoteCreator qc(*db());
+    qc.Init(sm.m);
+    ASSERT_TRUE(qc.SaveQuoteVariables(h, sm.m));
+    db()->exec("CREATE TABLE Written (QuoteID INTEGER); CREATE TRIGGER logWrite AFTER UPDATE ON "
+               "Quote BEGIN INSERT INTO Written VALUES (OLD.QuoteID); END");
+
+    // Each change builds on the ones before it.
+    const struct
+    {
+        const char *change;
+        QString sql;
+        QStringList written; // the lines updated, in their new order
+    } cases[] = {
+        {"nothing", {}, {}},
+        {"typed values of input and result lines, which stay",
+         QStringLiteral("UPDATE Quote SET QuoteVariableValue=2, QuoteOk=1 WHERE QuoteVarType IN (-1, 0, 1, 3)"),
+         {}},
+        {"saved totals and price, which are emptied",
+         QStringLiteral("UPDATE Quote SET QuoteVariableValue=9 WHERE QuoteVarType IN (4, 5)"),
+         {"A Total", "BSum", "Price"}},
+        {"a cell's include flag", QStringLiteral("UPDATE ModelWC SET ModelWCisAdder=0 WHERE ModelWCID=%1").arg(sm.cellA1),
+         {"a1"}},
+        {"stored values of another type than the line's UPDATE writes",
+         QStringLiteral("UPDATE Quote SET QuoteVariableName=NULL WHERE QuoteVariableName='y'; "
+                        "UPDATE Quote SET QuoteOrder='fourth' WHERE QuoteVariableName='z'; "
+                        "UPDATE Quote SET QuoteVarType='three' WHERE QuoteVariableName='Cost2'; "
+                        "UPDATE Quote SET QuoteAdder='False' WHERE QuoteVariableName='Price'"),
+         {"y", "z", "Cost2", "Price"}},
+        {"a value no UPDATE of that line sets",
+         QStringLiteral("UPDATE Quote SET QuoteAdder='no', QuoteVarType='seven' WHERE QuoteOrder=1"),
+         {}},
+        {"the cells of a centre in another order: y moves to a2 and is inserted anew",
+         QStringLiteral("UPDATE ModelWC SET ModelWCOrder=3-ModelWCOrder WHERE ModelWCWCID=%1").arg(sm.A),
+         {"z", "Cost2", "x", "a1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        if (!c.sql.isEmpty())
+            db()->exec(c.sql);
+        db()->exec("DELETE FROM Written");
+        const QString theirs = path("literal.db");
+        QFile::remove(theirs);
+        ASSERT_TRUE(QFile::copy(db()->fileName(), theirs));
+
+        ASSERT_TRUE(qc.SaveQuoteVariables(h, sm.m));
+        LiteralGenerator(theirs, sm.m).run(h);
+        Sql::Connection literal(theirs);
+        EXPECT_EQ(table(), table(literal)) << "the rows a write of every line leaves";
+        QStringList written;
+        for (const QVariantList &r : db()->rows("SELECT QuoteVariableName FROM Quote JOIN Written "
+                                                "USING (QuoteID) ORDER BY QuoteOrder"))
+            written << r[0].toString();
+        EXPECT_EQ(written, c.written);
     }
 }

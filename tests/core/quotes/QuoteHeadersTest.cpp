@@ -63,7 +63,9 @@ TEST_F(QuoteHeadersTest, AFailedLineWriteKeepsNeitherTheHeaderNorItsChange)
     // An existing quote "Old" with its lines, then a line write that the file refuses.
     qint32 existing = -1;
     ASSERT_TRUE(QuoteHeaders::createQuote(*db(), existing, header(QStringLiteral("Old")), mdl));
-    db()->exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=7 WHERE QuoteVarType=1"));
+    // A typed value and a saved price; the regeneration empties the price, so the update of the
+    // existing quote has a line to write.
+    db()->exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=7 WHERE QuoteVarType IN (1, 5)"));
     const auto headersBefore = headers();
     const auto linesBefore = lines();
     db()->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Quote "

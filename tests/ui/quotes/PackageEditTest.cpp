@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -172,18 +174,64 @@ TEST_F(PackageEditTest, AFailingGenerationIsUndoneAloneAndOpensNoEditor)
     const qint32 q1 = header(QStringLiteral("Q1"), QStringLiteral("2026-02-01"), euro, package);
     const qint32 q2 = header(QStringLiteral("Q2"), QStringLiteral("2026-02-01"), dollar, package);
     const qint32 q3 = header(QStringLiteral("Q3"), QStringLiteral("2026-02-01"), euro, package);
-    db()->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Quote WHEN NEW.QuoteSetupID=%1 "
-                              "AND NEW.QuoteVarType=4 BEGIN SELECT RAISE(ABORT, 'disk said no'); END")
-                   .arg(q2));
-    Tselectpack w(db());
-    bool opened = false;
-    w.openEditor = [&](qint32, const TIntArray &) { opened = true; };
-    EXPECT_FALSE(guarded([&] { w.ListSelected(); }));
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral("Error: disk said no")});
-    EXPECT_EQ(lines(q1).size(), 5) << "the quote before the failure keeps its new lines";
-    EXPECT_TRUE(lines(q2).isEmpty()) << "the failing one is undone";
-    EXPECT_TRUE(lines(q3).isEmpty()) << "the ones after it are not reached";
+    Packages::regenerateQuotes(*db(), package);
+    // A regeneration empties a saved price: whether it is empty tells whether a quote was
+    // regenerated. Q2's formula is longer than the length limit a case may set.
+    const QString longFormula = QStringLiteral("[Coats]") + QStringLiteral("+0").repeated(600);
+    db()->exec(QStringLiteral("UPDATE ModelWC SET ModelWCFormula=:f WHERE ModelWCModelID=:m AND "
+                              "ModelWCCostElement=:ce"),
+               {{QStringLiteral("f"), longFormula}, {QStringLiteral("m"), dollar},
+                {QStringLiteral("ce"), ceMaterial}});
+    sqlite3 *h = db()->handle();
+    const int lengthLimit = sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1);
+    const QString refuseQ2 =
+        QStringLiteral("CREATE TRIGGER refuseInsert BEFORE INSERT ON Quote WHEN NEW.QuoteSetupID=%1 "
+                       "BEGIN SELECT RAISE(%2); END; "
+                       "CREATE TRIGGER refuseUpdate BEFORE UPDATE ON Quote WHEN NEW.QuoteSetupID=%1 "
+                       "BEGIN SELECT RAISE(%2); END;")
+            .arg(q2);
+    const QString ended = QStringLiteral("Error: database or disk is full\nNothing was regenerated: "
+                                         "every quote of the package keeps the lines it had.");
+    const struct
+    {
+        const char *what;
+        std::function<void()> fault;
+        QString message;
+        bool firstRegenerated;
+    } cases[] = {
+        {"Q2's model cannot be read for its check",
+         [&] { sqlite3_limit(h, SQLITE_LIMIT_LENGTH, 1000); },
+         QStringLiteral("Error: string or blob too big"), true},
+        {"Q2's lines cannot be written",
+         [&] { db()->exec(refuseQ2.arg(QStringLiteral("ABORT, 'disk said no'"))); },
+         QStringLiteral("Error: disk said no"), true},
+        {"SQLite ends the whole transaction while Q2 is written",
+         [&] { db()->exec(refuseQ2.arg(QStringLiteral("ROLLBACK, 'database or disk is full'"))); },
+         ended, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const qint32 q : {q1, q2, q3})
+            setValue(q, QStringLiteral("Price"), 50);
+        const QStringList q2Before = lines(q2), q3Before = lines(q3);
+        c.fault();
+        Tselectpack w(db());
+        bool opened = false;
+        w.openEditor = [&](qint32, const TIntArray &) { opened = true; };
+        dlg->asked.clear();
+        EXPECT_FALSE(guarded([&] { w.ListSelected(); }));
+        sqlite3_limit(h, SQLITE_LIMIT_LENGTH, lengthLimit);
+        db()->exec(QStringLiteral("DROP TRIGGER IF EXISTS refuseInsert; DROP TRIGGER IF EXISTS refuseUpdate"));
+
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(dlg->messages(), QStringList{c.message});
+        EXPECT_EQ(lines(q1).last(), c.firstRegenerated ? QStringLiteral("Price=-") : QStringLiteral("Price=50"))
+            << "the quote before the failure keeps its new lines, unless SQLite undid everything";
+        EXPECT_EQ(lines(q2), q2Before) << "the failing one is undone";
+        EXPECT_EQ(lines(q3), q3Before) << "the ones after it are not reached";
+        EXPECT_FALSE(db()->inTransaction());
+        EXPECT_NE(sqlite3_get_autocommit(h), 0) << "no transaction is left open";
+    }
 }
 
 TEST_F(PackageEditTest, EmptyPackagesAndAnEmptyList)

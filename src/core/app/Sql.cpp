@@ -12,7 +12,9 @@ Connection::Connection(const QString &fileName, Mode mode)
     // and silently lose whatever is written.
     if (fileName.isEmpty())
         throw Error(QStringLiteral("unable to open database file: no database file is set"));
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // Every connection is used by the thread that opened it only (the program has one), so
+    // SQLite need not lock around each call.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == Mode::CreateIfMissing)
         flags |= SQLITE_OPEN_CREATE;
     QByteArray path = fileName.toUtf8();

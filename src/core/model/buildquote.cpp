@@ -1,6 +1,7 @@
 #include "core/model/buildquote.h"
 
 #include "core/app/Sql.h"
+#include "core/common/TextHash.h"
 
 #include <algorithm>
 #include <map>
@@ -98,6 +99,8 @@ struct CheckRow
 };
 
 // One row of the generation query: a cell with the names and keys of its lines.
+struct FormulaTokens;
+
 struct GenRow
 {
     qint32 model;
@@ -109,6 +112,7 @@ struct GenRow
     QString wcName;   // the centre's named sum, else the centre's name
     qint32 wcKey;
     QString formula;
+    const FormulaTokens *tokens; // of the formula, taken apart once per text
 };
 
 TVarInfo lookUp(const QHash<QString, TVarInfo> &vars, const QString &name)
@@ -238,11 +242,11 @@ struct TQuoteCreatorCache::Data
     // taken apart once.
     const FormulaTokens &tokens(const QString &formula)
     {
-        if (const auto it = m_tokens.constFind(formula); it != m_tokens.cend())
-            return *it;
+        if (const auto it = m_tokens.find(formula); it != m_tokens.end())
+            return it->second;
         FormulaTokens t;
         t.tokens = TFormulaDecode::BracketTokens(formula, t.ok);
-        return *m_tokens.insert(formula, t);
+        return m_tokens.emplace(formula, std::move(t)).first->second;
     }
 
     const Check &check(qint32 model)
@@ -302,8 +306,7 @@ struct TQuoteCreatorCache::Data
             // already listed), so the variable list is built from its rows without reading the
             // model twice.
             for (const GenRow &r : std::as_const(rows))
-                addVariables(plan->varList, plan->varIndex, r.model, r.wc, r.ce,
-                             tokens(r.formula), vars);
+                addVariables(plan->varList, plan->varIndex, r.model, r.wc, r.ce, *r.tokens, vars);
         } else {
             const Variables &listedVars = variableList(listed);
             plan->varList = listedVars.list;
@@ -340,7 +343,8 @@ private:
             nameAndKey(7, 6, r.cellName, r.cellKey);
             nameAndKey(8, 5, r.wcName, r.wcKey);
             r.formula = st.text(4);
-            rows.append(r);
+            r.tokens = &tokens(r.formula);
+            rows.append(std::move(r));
         }
         return rows;
     }
@@ -370,7 +374,7 @@ private:
 
         for (qsizetype r = 0; r < rows.size(); ++r) {
             const GenRow &row = rows.at(r);
-            const FormulaTokens &formula = tokens(row.formula);
+            const FormulaTokens &formula = *row.tokens;
             static const TStringArray none;
             for (const QString &token : formula.ok ? formula.tokens : none) {
                 const qsizetype i = entryOf.value({row.wc, token}, -1);
@@ -397,7 +401,7 @@ private:
 
     QHash<QString, std::shared_ptr<Sql::Statement>> m_statements;
     std::optional<QHash<QString, TVarInfo>> m_variables;
-    QHash<QString, FormulaTokens> m_tokens;
+    TextMap<FormulaTokens> m_tokens;
     QHash<qint32, QVector<CheckRow>> m_checkRows;
     QHash<qint32, Check> m_checks;
     QHash<qint32, Variables> m_variableLists;
@@ -589,7 +593,7 @@ void TQuoteCreator::writeLines(TQuoteCreatorCache::Data &c, qint32 SetupID,
         return stored && *stored == value;
     };
     auto update = [&](const StoredLine &old, const PlannedLine &l, qint32 order) {
-        const bool sameName = old.name && *old.name == l.name;
+        const bool sameName = old.name && TextHashing::units(*old.name) == TextHashing::units(l.name);
         switch (l.kind) {
         case PlannedLine::Input:
             if (sameName && same(old.order, order))

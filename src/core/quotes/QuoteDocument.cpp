@@ -3,11 +3,9 @@
 #include "core/app/Globals.h"
 #include "core/app/Sql.h"
 #include "core/common/Numbers.h"
+#include "core/common/TextHash.h"
 
 #include <QVarLengthArray>
-
-#include <string_view>
-#include <unordered_map>
 
 const QString QuoteDocument::TextNotOk = QStringLiteral("Line not ok");
 const QString QuoteDocument::TextCalcError = QStringLiteral("Calculation error, check variables!");
@@ -49,29 +47,12 @@ quint64 centreKey(qint32 nameId, qint32 centre)
     return (quint64(quint32(nameId)) << 32) | quint32(centre);
 }
 
-std::u16string_view units(const QString &s)
-{
-    return {reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size())};
-}
-
-// Names and formulas are looked up once per line while a quote loads. Qt's string hash runs on
-// the AES unit, which is slow on some virtual machines and dominated the loading there; the
-// standard library's byte hash costs the same everywhere.
-struct TextHash
-{
-    size_t operator()(const QString &s) const noexcept { return std::hash<std::u16string_view>()(units(s)); }
-};
-struct TextEqual
-{
-    bool operator()(const QString &a, const QString &b) const noexcept { return units(a) == units(b); }
-};
-
 } // namespace
 
 // Text to a small number, in the order first seen.
 struct QuoteDocument::TextIds
 {
-    std::unordered_map<QString, qint32, TextHash, TextEqual> ids;
+    TextMap<qint32> ids;
 
     // The number of `text`, a new one when it is new (`created` tells).
     qint32 idOf(const QString &text, bool &created)

@@ -10,6 +10,7 @@
 #include "core/common/Numbers.h"
 #include "core/model/FormulaDecoder.h"
 #include "core/model/buildquote.h"
+#include "Synthetic.h"
 
 #include <QFile>
 #include <QLocale>
@@ -276,39 +277,17 @@ void BM_SaveQuoteVariables_Regenerate(benchmark::State &state)
 }
 BENCHMARK(BM_SaveQuoteVariables_Regenerate)->Unit(benchmark::kMillisecond);
 
-// The ceiling: as many Quote rows, one prepared statement, one transaction, positional binds.
+// The ceiling: as many Quote rows, one prepared statement, one transaction (the generation anchor).
 void BM_InsertCeiling(benchmark::State &state)
 {
     Fixture &f = fixture();
     Sql::Connection db(Glob.DataBaseDir);
     const int rows = f.lines > 0 ? f.lines : 1551;
-    sqlite3 *h = db.handle();
     for (auto _ : state) {
         state.PauseTiming();
         db.exec(QStringLiteral("DELETE FROM Quote"));
         state.ResumeTiming();
-        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(h,
-                           "INSERT INTO Quote (QuoteSetupID, QuoteWCID, QuoteCEID, QuoteVariable, "
-                           "QuoteVariableName, QuoteVariableValue, QuoteVarType, QuoteAdder, "
-                           "QuoteOk, QuoteOrder) VALUES (?, ?, ?, ?, ?, NULL, ?, ?, 0, ?)",
-                           -1, &st, nullptr);
-        for (int i = 0; i < rows; ++i) {
-            sqlite3_bind_int(st, 1, 1);
-            sqlite3_bind_int(st, 2, i / 31);
-            sqlite3_bind_int(st, 3, i % 20);
-            sqlite3_bind_int(st, 4, -1);
-            sqlite3_bind_text(st, 5, "Var 12", -1, SQLITE_STATIC);
-            sqlite3_bind_int(st, 6, 3);
-            sqlite3_bind_int(st, 7, 1);
-            sqlite3_bind_int(st, 8, i + 1);
-            if (sqlite3_step(st) != SQLITE_DONE)
-                state.SkipWithError("insert failed");
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        rawQuoteInsert(db, 1, rows);
     }
     state.counters["lines"] = rows;
     state.SetItemsProcessed(state.iterations() * rows);

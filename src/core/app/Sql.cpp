@@ -142,6 +142,11 @@ Statement::Statement(Statement &&other) noexcept
 
 int Statement::parameterIndex(const QString &name)
 {
+    // Loops bind the same name objects each time: the same characters in memory are the same
+    // name, found without comparing texts.
+    for (const auto &[known, idx] : std::as_const(m_params))
+        if (known.constData() == name.constData() && known.size() == name.size())
+            return idx;
     for (const auto &[known, idx] : std::as_const(m_params))
         if (known == name)
             return idx;
@@ -181,6 +186,15 @@ Statement &Statement::bind(const QString &name, const QVariant &value)
         }
     }
     if (rc != SQLITE_OK)
+        m_conn->fail();
+    return *this;
+}
+
+Statement &Statement::bind(const QString &name, const QByteArray &utf8)
+{
+    if (sqlite3_bind_text(m_stmt, parameterIndex(name), utf8.constData(), int(utf8.size()),
+                          SQLITE_TRANSIENT)
+        != SQLITE_OK)
         m_conn->fail();
     return *this;
 }
@@ -251,6 +265,15 @@ QVariant Statement::value(const QString &column) const
         if (columnName(i).compare(column, Qt::CaseInsensitive) == 0)
             return value(i);
     throw Error(QStringLiteral("Field not found : \"") + column + QLatin1Char('"'));
+}
+
+bool Statement::isInteger(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_INTEGER; }
+bool Statement::isText(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_TEXT; }
+
+QByteArrayView Statement::utf8(int i) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, i)) : QByteArrayView();
 }
 
 QString Statement::text(int i) const

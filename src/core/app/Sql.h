@@ -101,6 +101,8 @@ public:
     // Binds by name; the leading ':' may be left out. Unknown names are an error so that a
     // typo never silently leaves a parameter NULL.
     Statement &bind(const QString &name, const QVariant &value);
+    // A text already in UTF-8, for loops that bind the same texts over and over.
+    Statement &bind(const QString &name, const QByteArray &utf8);
     Statement &bindAll(const QVariantMap &params);
 
     // Steps once: true when a row is available.
@@ -115,7 +117,12 @@ public:
     QVariant value(int i) const;
     QVariant value(const QString &column) const;
     bool isNull(int i) const;
+    // The column's stored type, before any conversion (ask before reading the value).
+    bool isInteger(int i) const;
+    bool isText(int i) const;
     QString text(int i) const;
+    // The text as SQLite holds it, in UTF-8: valid until the next step.
+    QByteArrayView utf8(int i) const;
     qint64 integer(int i) const;
     double real(int i) const;
 

@@ -166,6 +166,7 @@ struct PlannedLine
     QString name;
     qint32 type;
     bool adder;
+    QByteArray utf8 = {}; // the name as it is written and stored
 };
 
 } // namespace
@@ -323,10 +324,32 @@ private:
     {
         Sql::Statement &st = statement(kGenerationQuery);
         st.bind(QStringLiteral(":ModelID"), model);
+        // Consecutive rows repeat their texts (a centre's name on each of its cells, one formula
+        // in many cells): a text equal to the one before it in its column is shared, not
+        // decoded again.
+        struct Repeated
+        {
+            bool null = true;
+            QByteArray utf8;
+            QString text;
+        };
+        auto text = [&](int col, Repeated &last) {
+            const bool null = st.isNull(col);
+            const QByteArrayView now = st.utf8(col);
+            const bool changed = null != last.null || now != QByteArrayView(last.utf8);
+            if (changed) {
+                last.null = null;
+                last.utf8 = now.toByteArray();
+                last.text = null ? QString() : QString::fromUtf8(now.data(), now.size());
+            }
+            return changed;
+        };
+        Repeated formula, wcName;
+        const FormulaTokens *formulaTokens = nullptr;
         // The named sum's name and key when there is one, else the plain name and -1.
-        auto nameAndKey = [&](int sumColumn, int plainColumn, QString &name, qint32 &key) {
+        auto nameAndKey = [&](int sumColumn, QString &name, qint32 &key, auto plainName) {
             if (st.isNull(sumColumn)) {
-                name = st.text(plainColumn);
+                name = plainName();
                 key = -1;
             } else {
                 name = st.text(sumColumn);
@@ -340,10 +363,15 @@ private:
             r.wc = qint32(st.integer(1));
             r.ce = qint32(st.integer(2));
             r.adder = st.integer(3) != 0;
-            nameAndKey(7, 6, r.cellName, r.cellKey);
-            nameAndKey(8, 5, r.wcName, r.wcKey);
-            r.formula = st.text(4);
-            r.tokens = &tokens(r.formula);
+            nameAndKey(7, r.cellName, r.cellKey, [&] { return st.text(6); });
+            nameAndKey(8, r.wcName, r.wcKey, [&] {
+                text(5, wcName);
+                return wcName.text;
+            });
+            if (text(4, formula) || !formulaTokens)
+                formulaTokens = &tokens(formula.text);
+            r.formula = formula.text;
+            r.tokens = formulaTokens;
             rows.append(std::move(r));
         }
         return rows;
@@ -397,6 +425,10 @@ private:
             if (next.wc != row.wc)
                 total(row, PlannedLine::Total);
         }
+        // Every quote of the model binds the names, and compares them with what is stored, as
+        // UTF-8: converted once here.
+        for (PlannedLine &l : lines)
+            l.utf8 = l.name.toUtf8();
     }
 
     QHash<QString, std::shared_ptr<Sql::Statement>> m_statements;
@@ -464,33 +496,27 @@ void TQuoteCreator::loadExistingLines(TQuoteCreatorCache::Data &c, qint32 SetupI
     // Read in the order of the lines' index, which needs no sorting in SQL; the matching
     // depends only on the QuoteIDs, put in order below. Each value the UPDATEs set counts only
     // when it has the type such an UPDATE would store, so that a line is left alone only when
-    // writing it would change nothing; one column of flags says which values count.
-    enum Flag { KeyNull = 1, NameText = 2, ValueNull = 4, TypeInt = 8, AdderInt = 16, OrderInt = 32 };
+    // writing it would change nothing.
     Sql::Statement &st = c.statement(QStringLiteral(
         "SELECT QuoteID, QuoteWCID, QuoteCEID, QuoteVariable, QuoteVariableName, QuoteVarType, "
-        "QuoteAdder, QuoteOrder, "
-        "(QuoteWCID IS NULL OR QuoteCEID IS NULL OR QuoteVariable IS NULL) "
-        "| ((typeof(QuoteVariableName)='text') << 1) | ((QuoteVariableValue IS NULL) << 2) "
-        "| ((typeof(QuoteVarType)='integer') << 3) | ((typeof(QuoteAdder)='integer') << 4) "
-        "| ((typeof(QuoteOrder)='integer') << 5) "
+        "QuoteAdder, QuoteOrder, QuoteVariableValue "
         "FROM Quote WHERE QuoteSetupID=:SetupID ORDER BY QuoteOrder, QuoteID"));
     st.bind(pSetupID, SetupID);
     while (st.next()) {
-        const qint64 flags = st.integer(8);
-        auto integer = [&](int col, Flag counts) {
-            return flags & counts ? std::optional<qint64>(st.integer(col)) : std::nullopt;
+        auto integer = [&](int col) {
+            return st.isInteger(col) ? std::optional<qint64>(st.integer(col)) : std::nullopt;
         };
         StoredLine line;
         line.id = qint32(st.integer(0));
         // A line with a NULL key matches no generated line; it is deleted at the end.
-        if (!(flags & KeyNull))
+        if (!st.isNull(1) && !st.isNull(2) && !st.isNull(3))
             line.key = LineKey{st.integer(1), st.integer(2), st.integer(3)};
-        if (flags & NameText)
-            line.name = st.text(4);
-        line.valueNull = flags & ValueNull;
-        line.type = integer(5, TypeInt);
-        line.adder = integer(6, AdderInt);
-        line.order = integer(7, OrderInt);
+        if (st.isText(4))
+            line.name = st.utf8(4).toByteArray();
+        line.valueNull = st.isNull(8);
+        line.type = integer(5);
+        line.adder = integer(6);
+        line.order = integer(7);
         m_lines.append(std::move(line));
     }
     std::sort(m_lines.begin(), m_lines.end(),
@@ -593,29 +619,29 @@ void TQuoteCreator::writeLines(TQuoteCreatorCache::Data &c, qint32 SetupID,
         return stored && *stored == value;
     };
     auto update = [&](const StoredLine &old, const PlannedLine &l, qint32 order) {
-        const bool sameName = old.name && TextHashing::units(*old.name) == TextHashing::units(l.name);
+        const bool sameName = old.name && *old.name == l.utf8;
         switch (l.kind) {
         case PlannedLine::Input:
             if (sameName && same(old.order, order))
                 return;
-            inputUpdate.bind(pQVarName, l.name).bind(pOrder, order).bind(pQuoteID, old.id).run();
+            inputUpdate.bind(pQVarName, l.utf8).bind(pOrder, order).bind(pQuoteID, old.id).run();
             return;
         case PlannedLine::Result:
             if (sameName && same(old.adder, l.adder) && same(old.type, 3) && same(old.order, order))
                 return;
-            resultUpdate.bind(pQVarName, l.name).bind(pAdder, l.adder).bind(pOrder, order)
+            resultUpdate.bind(pQVarName, l.utf8).bind(pAdder, l.adder).bind(pOrder, order)
                 .bind(pQuoteID, old.id).run();
             return;
         case PlannedLine::Total:
             if (sameName && old.valueNull && same(old.type, 4) && same(old.order, order))
                 return;
-            totalUpdate.bind(pQVarName, l.name).bind(pOrder, order).bind(pQuoteID, old.id).run();
+            totalUpdate.bind(pQVarName, l.utf8).bind(pOrder, order).bind(pQuoteID, old.id).run();
             return;
         case PlannedLine::LastTotal:
             if (sameName && same(old.adder, 0) && old.valueNull && same(old.type, 4)
                 && same(old.order, order))
                 return;
-            lastTotalUpdate.bind(pQVarName, l.name).bind(pOrder, order).bind(pQuoteID, old.id).run();
+            lastTotalUpdate.bind(pQVarName, l.utf8).bind(pOrder, order).bind(pQuoteID, old.id).run();
             return;
         case PlannedLine::Price:
             if (old.valueNull && same(old.adder, 0) && same(old.order, order))
@@ -628,16 +654,16 @@ void TQuoteCreator::writeLines(TQuoteCreatorCache::Data &c, qint32 SetupID,
         switch (l.kind) {
         case PlannedLine::Input:
             inputInsert.bind(pWCID, l.wc).bind(pCEID, l.ce).bind(pQVar, l.key)
-                .bind(pQVarName, l.name).bind(pQVarType, l.type).bind(pOrder, order).run();
+                .bind(pQVarName, l.utf8).bind(pQVarType, l.type).bind(pOrder, order).run();
             return;
         case PlannedLine::Total:
-            totalInsert.bind(pWCID, l.wc).bind(pQVar, l.key).bind(pQVarName, l.name)
+            totalInsert.bind(pWCID, l.wc).bind(pQVar, l.key).bind(pQVarName, l.utf8)
                 .bind(pOrder, order).run();
             return;
         default:
             // The result line's INSERT also serves the last centre's total and the price line.
             resultInsert.bind(pWCID, l.wc).bind(pCEID, l.ce).bind(pQVar, l.key)
-                .bind(pQVarName, l.name).bind(pQVarType, l.type).bind(pAdder, l.adder)
+                .bind(pQVarName, l.utf8).bind(pQVarType, l.type).bind(pAdder, l.adder)
                 .bind(pOrder, order).run();
             return;
         }

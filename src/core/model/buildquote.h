@@ -106,7 +106,7 @@ private:
     {
         qint32 id = -1;
         std::optional<LineKey> key; // none when a key column is NULL
-        std::optional<QString> name;
+        std::optional<QByteArray> name; // in UTF-8, compared with what would be written
         bool valueNull = false;
         std::optional<qint64> type, adder, order;
         bool claimed = false;

@@ -114,12 +114,13 @@ void renumberScenarios(Sql::Connection &db, const QVector<qint32> &volumeIdsInOr
     t.commit();
 }
 
-void deleteScenario(Sql::Connection &db, qint32 volumeId)
+void deleteScenario(Sql::Connection &db, qint32 volumeId, const QVector<qint32> &othersInOrder)
 {
     Sql::Transaction t(db);
     const QVariantMap p{{VolID, volumeId}};
     db.exec(QStringLiteral("DELETE FROM VolumeQuotes WHERE VQ_VolumeID=:VolID"), p);
     db.exec(QStringLiteral("DELETE FROM Volumes WHERE VolumeID=:VolID"), p);
+    renumberScenarios(db, othersInOrder);
     t.commit();
 }
 

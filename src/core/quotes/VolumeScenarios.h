@@ -58,8 +58,9 @@ qint32 createScenario(Sql::Connection &db, const QString &name, qint32 packageId
 void updateScenario(Sql::Connection &db, qint32 volumeId, const QString &name, double genVolume);
 // Gives every scenario its position in `volumeIdsInOrder` as its order, all or none.
 void renumberScenarios(Sql::Connection &db, const QVector<qint32> &volumeIdsInOrder);
-// The scenario and its quote rows; the quotes themselves stay.
-void deleteScenario(Sql::Connection &db, qint32 volumeId);
+// The scenario and its quote rows (the quotes themselves stay), and the scenarios left given
+// their positions in `othersInOrder` as their orders: all or none, so no gap is ever stored.
+void deleteScenario(Sql::Connection &db, qint32 volumeId, const QVector<qint32> &othersInOrder);
 
 // Appends the quotes in the given order, each with `volume`.
 void addQuotes(Sql::Connection &db, qint32 volumeId, const QVector<qint32> &quoteIds, double volume);

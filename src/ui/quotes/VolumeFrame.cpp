@@ -46,12 +46,7 @@ public:
 
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
     {
-        const QString text = static_cast<NumberEdit *>(editor)->text();
-        const int row = index.row();
-        TFrmVolume *frame = m_frame;
-        QMetaObject::invokeMethod(
-            frame, [frame, row, text] { guarded([&] { frame->QuoteVolumesEditingDone(row, text); }); },
-            Qt::QueuedConnection);
+        m_frame->volumeEntered(index.row(), static_cast<NumberEdit *>(editor)->text());
     }
 
 private:
@@ -272,8 +267,25 @@ double TFrmVolume::generalVolume() const
     return last && *last >= 0 ? *last : 0;
 }
 
+void TFrmVolume::volumeEntered(int row, const QString &text)
+{
+    m_enteredVolume = {row, text};
+    QMetaObject::invokeMethod(this, [this] { guarded([&] { storeEnteredVolume(); }); }, Qt::QueuedConnection);
+}
+
+void TFrmVolume::storeEnteredVolume()
+{
+    if (!m_enteredVolume)
+        return;
+    const auto [row, text] = *std::exchange(m_enteredVolume, std::nullopt);
+    QuoteVolumesEditingDone(row, text);
+}
+
 void TFrmVolume::finishVolumeEdit()
 {
+    // A button that takes the focus (Close) closes the cell's editor before its click arrives:
+    // the entry handed over then is stored here, not after the window has gone.
+    storeEnteredVolume();
     // The speed buttons take no focus, so a volume cell can still be open when one is pressed:
     // its entry is stored before the list changes under it.
     const QModelIndex index = QuoteVolumes->currentIndex();

@@ -8,6 +8,9 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 class EditingDone;
 class NumberEdit;
 class QLabel;
@@ -57,6 +60,9 @@ public:
     // Editing of the volume cell of list row `row` (0-based) ended with `text`. A text that is
     // no volume, or a volume that cannot be stored, throws; the cell then shows the stored one.
     void QuoteVolumesEditingDone(int row, const QString &text);
+    // What a cell's editor hands over as it closes: stored from the event loop once the editor
+    // is gone, or by whatever needs it stored before that (finishVolumeEdit).
+    void volumeEntered(int row, const QString &text);
 
     // Stores what is still typed and not stored (an open volume cell, the name, the general
     // volume), before the frame goes. Throws when that fails; the typed name and general volume
@@ -78,8 +84,10 @@ private:
     // An empty or unconvertible general volume box shows the number it stands for.
     void normalizeGenVolume();
     void retitleTab();
-    // Stores a volume cell that is still open, before the list changes under it.
+    // Stores a volume cell that is still open, or whose entry is not stored yet, before the
+    // list changes under it or the frame goes.
     void finishVolumeEdit();
+    void storeEnteredVolume();
     void move(VolumeScenarios::Move how);
     int currentRow() const;
     void sizeColumns();
@@ -87,6 +95,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     Sql::Database m_db;
+    std::optional<std::pair<int, QString>> m_enteredVolume;
     TFrmDelegate *Delegate = nullptr;
     qint32 PackageID = -1;
     qint32 ScenarioNumber = 0;

@@ -227,28 +227,25 @@ void TVolumeSetup::btn_DeleteVolumeClick()
         IDialogs::Icon::Warning, buttons, 0, 0);
     if (answer != 2)
         return;
-    VS::deleteScenario(*m_db, frame->GetVolID());
+    QVector<qint32> others = scenarioIds();
+    others.removeOne(frame->GetVolID());
+    VS::deleteScenario(*m_db, frame->GetVolID(), others);
     VolTabs->removeTab(VolTabs->indexOf(frame));
     delete frame;
     CheckButtons();
     RefreshScenarios();
 }
 
-void TVolumeSetup::RefreshScenarios()
+QVector<qint32> TVolumeSetup::scenarioIds() const
 {
     QVector<qint32> ids;
     for (int i = 0; i < VolTabs->count(); ++i)
         ids << GetTabFrame(i)->GetVolID();
-    try {
-        VS::renumberScenarios(*m_db, ids);
-    } catch (...) {
-        // Show the scenarios in their stored order again.
-        try {
-            SetupTabs(PackageID);
-        } catch (...) {
-        }
-        throw;
-    }
+    return ids;
+}
+
+void TVolumeSetup::RefreshScenarios()
+{
     for (int i = 0; i < VolTabs->count(); ++i)
         GetTabFrame(i)->UpdateScenarioNumber(i);
 }
@@ -310,7 +307,14 @@ void TVolumeSetup::VolTabsDragDrop(const QObject *source, const QPoint &pos)
     if (target < 0)
         target = VolTabs->count() - 1;
     const int from = VolTabs->currentIndex();
-    if (from >= 0 && from != target)
+    const bool moves = from >= 0 && from != target;
+    // The new order is stored before a tab moves: when it cannot be, the tabs still show the
+    // stored order, and nothing typed in them has to be given up to rebuild them.
+    QVector<qint32> ids = scenarioIds();
+    if (moves)
+        ids.move(from, target);
+    VS::renumberScenarios(*m_db, ids);
+    if (moves)
         VolTabs->tabBar()->moveTab(from, target);
     RefreshScenarios();
 }

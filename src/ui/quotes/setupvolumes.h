@@ -62,6 +62,9 @@ private:
     // Throws at the first frame that cannot store it, with its tab brought to the front.
     void finishEdits();
     TFrmVolume *CreateTab(const QString &caption);
+    // The scenarios of the tabs, in tab order.
+    QVector<qint32> scenarioIds() const;
+    // Every frame takes its tab's position as its scenario's number.
     void RefreshScenarios();
     int tabAt(const QPoint &pos) const;
 

@@ -136,13 +136,24 @@ TEST_F(VolumeScenariosTest, AFailingMoveLeavesTheOrdersAsTheyWere)
     EXPECT_EQ(stored(base), QStringList({"A@0=10", "B@1=10", "C@2=10", "D@3=10", "E@4=10"}));
 }
 
-TEST_F(VolumeScenariosTest, DeletingAScenarioTakesItsQuoteRowsOnly)
+TEST_F(VolumeScenariosTest, DeletingAScenarioTakesItsQuoteRowsOnlyAndLeavesNoGap)
 {
     const qint32 other = addScenario(package, QStringLiteral("Other"), 1);
+    const qint32 last = addScenario(package, QStringLiteral("Last"), 2);
     fill();
     VS::addQuotes(*db(), other, {ids[0]}, 3);
-    VS::deleteScenario(*db(), base);
-    EXPECT_EQ(scenarios(package), QStringList({"Other@1"}));
+
+    // The renumbering of the scenarios left fails: the scenario is not deleted either, so no
+    // gap in the orders is ever stored.
+    db()->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF VolumeOrder ON Volumes "
+                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    EXPECT_THROW(VS::deleteScenario(*db(), base, {other, last}), Failure);
+    EXPECT_EQ(scenarios(package), QStringList({"Base@0", "Other@1", "Last@2"}));
+    EXPECT_EQ(stored(base).size(), 5);
+    db()->exec(QStringLiteral("DROP TRIGGER refuse"));
+
+    VS::deleteScenario(*db(), base, {other, last});
+    EXPECT_EQ(scenarios(package), QStringList({"Other@0", "Last@1"}));
     EXPECT_TRUE(stored(base).isEmpty());
     EXPECT_EQ(stored(other), QStringList({"A@0=3"}));
     EXPECT_EQ(count("QuoteSetup"), 5);

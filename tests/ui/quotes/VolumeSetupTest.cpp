@@ -574,6 +574,24 @@ TEST_F(VolumeSetupTest, ADroppedTabMovesAndEveryScenarioTakesItsTabPosition)
     EXPECT_EQ(dlg->messages(), QStringList({"Error: disk full"}));
     EXPECT_EQ(scenarios(package), QStringList({"Moved@0", "S1@1", "S2@2"}));
     EXPECT_EQ(captions(*w), QStringList({"Moved", "S1", "S2"}));
+
+    // Under another program's lock, with a name typed that could not be stored: the drag that
+    // cannot store its order moves no tab, and the typed name stays in its own tab.
+    db()->exec(QStringLiteral("DROP TRIGGER refuse"));
+    db()->setBusyTimeout(50);
+    dlg->asked.clear();
+    {
+        FileLock lock(db()->fileName());
+        auto *first = child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName");
+        first->setText(QStringLiteral("Typed"));
+        QTest::keyClick(first, Qt::Key_Return);
+        w->tabs()->setCurrentIndex(0);
+        guarded([&] { w->VolTabsDragDrop(w->tabs(), beside); });
+    }
+    EXPECT_EQ(dlg->messages(), QStringList({"Error: database is locked", "Error: database is locked"}));
+    EXPECT_EQ(scenarios(package), QStringList({"Moved@0", "S1@1", "S2@2"}));
+    EXPECT_EQ(captions(*w), QStringList({"Typed", "S1", "S2"}));
+    EXPECT_EQ(child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName")->text(), QStringLiteral("Typed"));
 }
 
 TEST_F(VolumeSetupTest, TheSimulationOpensForTheActiveTab)
@@ -676,6 +694,14 @@ TEST_F(VolumeSetupTest, EndingAVolumeCellLeavesTheListsAndTheUsersChoiceAsTheyAr
     EXPECT_EQ(dlg->messages(), QStringList({"Error: database is locked"}));
     EXPECT_EQ(stored(id), QStringList({"A@0=7", "B@1=30", "C@2=4"}));
     EXPECT_EQ(right(f), QStringList({"A : d=7", "B : d=30", "C : d=4"}));
+
+    // A click on "Close" with a cell open: the button takes the focus, which closes the editor
+    // before the click arrives; its entry is stored before the window goes.
+    typeIntoCell(f, 2, QStringLiteral("42"));
+    QTest::mouseClick(child<QAbstractButton>(w.get(), "btn_Close"), Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(stored(id), QStringList({"A@0=7", "B@1=30", "C@2=42"}));
+    EXPECT_EQ(dlg->messages().size(), 1);
 }
 
 TEST_F(VolumeSetupTest, EveryWayOfClosingStoresTheTypedNamesAndVolumesOfEveryTabOrStaysOpen)

@@ -4,8 +4,8 @@
 //
 // Key filter (NumberEntry): only digits, "-" and the decimal separator are typed in (editing
 // keys pass); a second separator is dropped, and "-" is dropped when the text has one, when the
-// caret is not at the start or when text is selected. Pasted or dropped text holding any other
-// character is refused whole.
+// caret is not at the start or when text is selected. Pasted or dropped text is taken without
+// the blanks and line breaks at its ends; holding any other character, it is refused whole.
 // Change guard, on every change of the text (also one made by the program): an empty text is
 // left alone; one character is accepted when it is "-", the separator or a digit, otherwise
 // the box is emptied; a longer text is accepted when it converts to a number, otherwise the

@@ -33,6 +33,23 @@ bool allowsAll(const QString &text, Minus minus)
     return true;
 }
 
+std::optional<QString> arriving(const QString &text, Minus minus)
+{
+    const auto blank = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r')
+            || c == QLatin1Char('\n');
+    };
+    qsizetype from = 0, to = text.size();
+    while (from < to && blank(text.at(from)))
+        ++from;
+    while (to > from && blank(text.at(to - 1)))
+        --to;
+    QString kept = text.sliced(from, to - from);
+    if (!allowsAll(kept, minus))
+        return std::nullopt;
+    return kept;
+}
+
 bool keyAccepted(const QString &typed, const QString &staying, bool caretAtStart, Minus minus)
 {
     if (typed.isEmpty())
@@ -60,10 +77,25 @@ Filter::Filter(QLineEdit *edit, Minus minus)
     edit->installEventFilter(this);
 }
 
-bool Filter::filterKey(QKeyEvent *e) const
+bool Filter::pasteHandled(QClipboard::Mode mode)
+{
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    const std::optional<QString> kept = taken(text);
+    if (kept && *kept == text)
+        return false;
+    if (kept) {
+        // A middle click pastes at the caret its press has put, not over the selection.
+        if (mode == QClipboard::Selection)
+            m_edit->deselect();
+        m_edit->insert(*kept);
+    }
+    return true;
+}
+
+bool Filter::filterKey(QKeyEvent *e)
 {
     if (e->matches(QKeySequence::Paste))
-        return refuses(QGuiApplication::clipboard()->text());
+        return pasteHandled(QClipboard::Clipboard);
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
     QString staying = m_edit->text();
@@ -82,9 +114,9 @@ void Filter::showContextMenu(const QPoint &globalPos)
         if (!disconnect(a, SIGNAL(triggered()), m_edit, SLOT(paste()))
             && !disconnect(a, &QAction::triggered, m_edit, &QLineEdit::paste))
             continue;
-        a->setEnabled(a->isEnabled() && !refuses(QGuiApplication::clipboard()->text()));
+        a->setEnabled(a->isEnabled() && taken(QGuiApplication::clipboard()->text()));
         connect(a, &QAction::triggered, m_edit, [this] {
-            if (!refuses(QGuiApplication::clipboard()->text()))
+            if (!pasteHandled(QClipboard::Clipboard))
                 m_edit->paste();
         });
     }
@@ -119,23 +151,40 @@ bool Filter::eventFilter(QObject *watched, QEvent *event)
         return filterKey(static_cast<QKeyEvent *>(event));
     case QEvent::MouseButtonRelease: {
         // A middle click pastes the selection clipboard where there is one.
-        const QClipboard *clipboard = QGuiApplication::clipboard();
         return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton
-            && clipboard->supportsSelection() && refuses(clipboard->text(QClipboard::Selection));
+            && QGuiApplication::clipboard()->supportsSelection() && pasteHandled(QClipboard::Selection);
     }
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop: {
         auto *e = static_cast<QDropEvent *>(event);
-        if (!e->mimeData()->hasText() || !refuses(e->mimeData()->text()))
+        if (!e->mimeData()->hasText())
             return false;
-        e->ignore();
+        const QString text = e->mimeData()->text();
+        const std::optional<QString> kept = taken(text);
+        if (!kept) {
+            e->ignore();
+            return true;
+        }
+        if (event->type() != QEvent::Drop || *kept == text)
+            return false;
+        // The edit drops what the event carries: it gets the same drop with the kept text.
+        QMimeData trimmed;
+        trimmed.setText(*kept);
+        QDropEvent drop(e->position(), e->possibleActions(), &trimmed, e->buttons(), e->modifiers());
+        drop.setDropAction(e->dropAction());
+        QCoreApplication::sendEvent(m_edit, &drop);
+        e->setDropAction(drop.dropAction());
+        e->setAccepted(drop.isAccepted());
         return true;
     }
     case QEvent::InputMethod: {
         auto *e = static_cast<QInputMethodEvent *>(event);
-        if (refuses(e->commitString()))
+        const std::optional<QString> kept = taken(e->commitString());
+        if (!kept)
             e->setCommitString(QString());
+        else if (*kept != e->commitString())
+            e->setCommitString(*kept, e->replacementStart(), e->replacementLength());
         return false;
     }
     case QEvent::ContextMenu:

@@ -4,10 +4,15 @@
 // go; text that arrives in one piece (pasted by shortcut, middle click or the context menu,
 // dropped, committed by an input method) is refused whole when it holds any character the box
 // does not take. Stripping the refused characters instead would silently make another number
-// of it: a pasted "1,5" would become 15.
+// of it: a pasted "1,5" would become 15. Blanks, tabs and line breaks at its ends are dropped
+// first: a cell copied from a spreadsheet arrives as "12\n", a number copied from prose with a
+// blank beside it; one inside ("1 000") still refuses the whole text.
 
+#include <QClipboard>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class QKeyEvent;
 class QLineEdit;
@@ -25,6 +30,10 @@ enum class Minus
 bool allows(QChar c, Minus minus);
 bool allowsAll(const QString &text, Minus minus);
 
+// Text that arrives whole, as the box takes it: without blanks, tabs and line breaks at its
+// ends; nothing when any character left is one the box does not take.
+std::optional<QString> arriving(const QString &text, Minus minus);
+
 // A key's text typed into a box that keeps `staying` (its text without the selection, which the
 // key replaces); `caretAtStart`: the caret is at position 0 with nothing selected. Keys without
 // a character (arrows, Enter) and control characters (backspace) pass. A second separator is
@@ -40,8 +49,11 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool refuses(const QString &inserted) const { return !allowsAll(inserted, m_minus); }
-    bool filterKey(QKeyEvent *e) const;
+    std::optional<QString> taken(const QString &text) const { return arriving(text, m_minus); }
+    // Whether a paste from the clipboard is dealt with here: refused, or pasted as the box
+    // takes it. Text the box takes as it stands is left to the edit's own paste.
+    bool pasteHandled(QClipboard::Mode mode);
+    bool filterKey(QKeyEvent *e);
     void showContextMenu(const QPoint &globalPos);
 
     QLineEdit *m_edit;

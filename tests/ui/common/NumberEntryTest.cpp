@@ -110,6 +110,7 @@ TEST(NumberEntryTest, ArrivingTextWithACharacterTheBoxRefusesIsRefusedWhole)
         QString text;
         bool accepted;      // in every box
         bool needsNegative; // accepted only where "-" can be typed
+        QString lands = {}; // what the box takes of it, when that is not the text itself
     } cases[] = {
         {QStringLiteral("12"), true, false},
         {QStringLiteral("1") + sep() + QStringLiteral("5"), true, false},
@@ -117,7 +118,18 @@ TEST(NumberEntryTest, ArrivingTextWithACharacterTheBoxRefusesIsRefusedWhole)
         {QStringLiteral("1") + otherSep() + QStringLiteral("5"), false, false}, // not 15
         {QStringLiteral("7e3"), false, false},                                   // not 73, nor 7000
         {QStringLiteral("1e400"), false, false},
-        {QStringLiteral("12 "), false, false},
+        // A cell copied from a spreadsheet ends with a line break; blanks at the ends go too.
+        {QStringLiteral("12\n"), true, false, QStringLiteral("12")},
+        {QStringLiteral("12\r\n"), true, false, QStringLiteral("12")},
+        {QStringLiteral(" 12"), true, false, QStringLiteral("12")},
+        {QStringLiteral("12 "), true, false, QStringLiteral("12")},
+        {QStringLiteral("\t-4\r\n"), true, true, QStringLiteral("-4")},
+        {QStringLiteral(" 1") + sep() + QStringLiteral("5\t\n"), true, false, QStringLiteral("1") + sep() + QStringLiteral("5")},
+        // What is refused inside stays refused whole.
+        {QStringLiteral("1 000"), false, false},
+        {QStringLiteral("1\n2"), false, false},
+        {QStringLiteral("1") + otherSep() + QStringLiteral("5\n"), false, false},
+        {QStringLiteral("7e3\r\n"), false, false},
     };
 
     std::unique_ptr<NumberEdit> numberBox;
@@ -208,7 +220,8 @@ TEST(NumberEntryTest, ArrivingTextWithACharacterTheBoxRefusesIsRefusedWhole)
                 e->selectAll();
                 const bool accepted = c.accepted && !(c.needsNegative && b.minus == Minus::None);
                 r.send(e, c.text, accepted);
-                EXPECT_EQ(e->text(), accepted ? (r.replaces ? c.text : c.text + QStringLiteral("3"))
+                const QString lands = c.lands.isEmpty() ? c.text : c.lands;
+                EXPECT_EQ(e->text(), accepted ? (r.replaces ? lands : lands + QStringLiteral("3"))
                                               : QStringLiteral("3"));
             }
         }

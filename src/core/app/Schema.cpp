@@ -73,12 +73,15 @@ void addIndexes(Sql::Connection &db)
 
 Sql::Database open(const QString &fileName)
 {
+    const FileCheck check = checkFile(fileName, Depth::Structure);
+    if (check.kind != FileCheck::Database)
+        throw Failure(check.problem);
     Sql::Database db = Sql::open(fileName);
     addIndexes(*db);
     return db;
 }
 
-FileCheck checkFile(const QString &fileName)
+FileCheck checkFile(const QString &fileName, Depth depth)
 {
     const QString shown = QLatin1Char('"') + QDir::toNativeSeparators(fileName) + QLatin1Char('"');
     // The detail (an error text) goes after the file name is put in, so that nothing in it
@@ -91,6 +94,9 @@ FileCheck checkFile(const QString &fileName)
         return verdict(FileCheck::Missing, QStringLiteral("The file %1 does not exist."));
     if (info.isDir())
         return verdict(FileCheck::Folder, QStringLiteral("%1 is a folder, not a database file."));
+    // A pipe or a device is never a database, and reading one can wait for ever.
+    if (!info.isFile())
+        return verdict(FileCheck::NotDatabase, QStringLiteral("The file %1 is not a database file."));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return verdict(FileCheck::Unreadable, QStringLiteral("The file %1 cannot be read: "),
@@ -111,9 +117,11 @@ FileCheck checkFile(const QString &fileName)
         Sql::Connection db(fileName);
         // A truncated or overwritten file opens like any other; only reading its pages shows
         // what is missing.
-        const QString result = db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
-        if (result != QLatin1String("ok"))
-            return verdict(FileCheck::Damaged, damaged, result);
+        if (depth == Depth::Pages) {
+            const QString result = db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
+            if (result != QLatin1String("ok"))
+                return verdict(FileCheck::Damaged, damaged, result);
+        }
         // The windows read and write these names as tables: a view there (one that never ends
         // freezes the program) or an index is refused. The user's own triggers are theirs.
         Sql::Statement other = db.prepare(QStringLiteral(

@@ -27,7 +27,10 @@ QStringList createMissingTables(const QString &fileName);
 // out, since it only makes reading faster.
 void addIndexes(Sql::Connection &db);
 
-// Opens an existing database file for the application and adds the indexes.
+// Opens an existing database file for the application and adds the indexes. A file that is no
+// database of this program, as checkFile sees it without reading every page, is refused with
+// the check's words (a Failure): the windows would fail on it, or run without end on a view in
+// place of a table.
 Sql::Database open(const QString &fileName);
 
 // What a file is, seen as the database the windows are to work on. It is only read: the check
@@ -49,7 +52,13 @@ struct FileCheck
     // In plain words, naming the file; empty for a database.
     QString problem;
 };
-FileCheck checkFile(const QString &fileName);
+// How much of the file the check reads. Its structure (the header, and what each name of our
+// tables is) costs about a millisecond at any size; its pages as well cost time in proportion
+// to the file (0.15 s for a million quote lines, about 1 s when they are not in the cache), so
+// start-up and every opening check the structure, and a file chosen as the database is read
+// whole.
+enum class Depth { Structure, Pages };
+FileCheck checkFile(const QString &fileName, Depth depth = Depth::Pages);
 
 // Why a file chosen as the database to open cannot be taken, or an empty text when it can: the
 // check's words, naming the file, and that the current database stays. A name that does not

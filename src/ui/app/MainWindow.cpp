@@ -191,17 +191,24 @@ void TWMain::CheckBaseDirs()
     Glob.ReadIni();
     for (;;) {
         const QString path = Glob.DataBaseDir;
-        if (!path.isEmpty()) {
-            setWindowTitle(captionFor(path));
-            if (QFileInfo(path).isFile())
-                return;
-        }
         QString text = QStringLiteral("Database file is not set yet. Do you want to create or "
                                       "set the database file?");
-        // The settings name a file that is gone (or a folder): say which, above the question.
-        if (!path.isEmpty())
-            text = QStringLiteral("No database file was found at:\n") + QDir::toNativeSeparators(path)
-                   + QStringLiteral("\n\n") + text;
+        if (!path.isEmpty()) {
+            // A file that "Open Database" would refuse is no database to work on, whoever named
+            // it: the windows would fail on it or, on a view in place of a table, never end.
+            const Schema::FileCheck check = Schema::checkFile(path, Schema::Depth::Structure);
+            if (check.kind == Schema::FileCheck::Database) {
+                setWindowTitle(captionFor(path));
+                return;
+            }
+            setWindowTitle(kTitle);
+            // Say which file, and what is wrong with it, above the question.
+            if (check.kind == Schema::FileCheck::Missing || check.kind == Schema::FileCheck::Folder)
+                text = QStringLiteral("No database file was found at:\n") + QDir::toNativeSeparators(path)
+                       + QStringLiteral("\n\n") + text;
+            else
+                text = check.problem + QStringLiteral("\n\n") + text;
+        }
         const int answer = dialogs().question(
             QStringLiteral("File not selected!"), text, IDialogs::Icon::None,
             {QStringLiteral("No"), QStringLiteral("Select"), QStringLiteral("Create New")}, 2, -1);

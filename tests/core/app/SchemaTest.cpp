@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Columns = QVector<QPair<QString, QString>>; // name, declared type
@@ -181,6 +183,8 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
         WorkbookWriter::save(sheet, workbook);
     }
     QDir(m_dir.path()).mkdir(QStringLiteral("folder.db"));
+    const QString pipe = path(QStringLiteral("pipe.db"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     // Names of our tables taken by something that is no table; a view that never ends must not
     // even be read by the check.
     const QString viewed = makeDatabaseWithView(QStringLiteral("view.db"));
@@ -197,6 +201,7 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
         QString file;
         K kind;
         bool refusedWhenChosen;
+        bool seenOnlyInItsPages = false; // the structure alone looks like a database
     };
     const Case cases[] = {
         {"a database", valid, K::Database, false},
@@ -204,6 +209,9 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
         {"an empty file", writeFile(QStringLiteral("empty.db"), {}), K::Empty, true},
         {"a text file", writeFile(QStringLiteral("notes.txt"), "Quote notes\nline two\n"), K::NotDatabase, true},
         {"a truncated copy", writeFile(QStringLiteral("half.db"), whole.left(whole.size() / 2)), K::Damaged, true},
+        {"a copy whose later pages were overwritten",
+         writeFile(QStringLiteral("overwritten.db"), whole.left(whole.size() / 2) + QByteArray(whole.size() - whole.size() / 2, '\xff')),
+         K::Damaged, true, true},
         {"a copy cut inside its header", writeFile(QStringLiteral("head.db"), whole.left(60)), K::Damaged, true},
         {"a workbook", workbook, K::NotDatabase, true},
         {"a zip archive", writeFile(QStringLiteral("a.zip"), QByteArray("PK\x03\x04", 4) + QByteArray(200, 'z')),
@@ -215,12 +223,15 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
         {"a missing file", path(QStringLiteral("missing.db")), K::Missing, false},
         {"no name at all", QString(), K::Missing, false},
         {"a folder", path(QStringLiteral("folder.db")), K::Folder, false},
+        {"a pipe, which no reading may wait on", pipe, K::NotDatabase, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QFileInfo before(c.file);
         const Schema::FileCheck check = Schema::checkFile(c.file);
         EXPECT_EQ(check.kind, c.kind);
+        EXPECT_EQ(Schema::checkFile(c.file, Schema::Depth::Structure).kind,
+                  c.seenOnlyInItsPages ? K::Database : c.kind);
         if (c.kind == K::Database)
             EXPECT_TRUE(check.problem.isEmpty());
         else

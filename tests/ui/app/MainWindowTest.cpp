@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 namespace {
 
 class MainWindowTest : public SettingsEnvTest
@@ -266,8 +268,7 @@ TEST_F(MainWindowTest, MenuCommandsGetTheSettingsFileOpenedOnceAndAgainWhenItCha
     QCoreApplication::processEvents(); // the check above runs here when no window was shown
     EXPECT_FALSE(windowShown);
     ASSERT_EQ(dlg->messages().size(), 1);
-    EXPECT_TRUE(dlg->messages()[0].startsWith("Error: unable to open database file"))
-        << dlg->messages()[0].toStdString();
+    EXPECT_EQ(dlg->messages()[0], "Error: The file \"" + QDir::toNativeSeparators(second) + "\" does not exist.");
     EXPECT_FALSE(QFile::exists(second));
 }
 
@@ -652,20 +653,35 @@ TEST_F(MainWindowTest, TheCheckRunsOnceWhenTheWindowIsFirstShownAndBringsItToThe
     EXPECT_EQ(dlg->questions().size(), 1);
 }
 
-TEST_F(MainWindowTest, TheQuestionNamesTheFileOfTheSettingsThatIsNotThere)
+TEST_F(MainWindowTest, TheQuestionNamesTheFileOfTheSettingsThatIsNotThereOrIsNoDatabase)
 {
     struct Case
     {
         const char *what;
         QString setting;
         QString firstLines; // before the question's own text
+        bool asked = true;
     };
     const QString gone = path("gone.db");
+    const QString viewed = makeDatabaseWithView("view.db");
+    const QString text = writeFile("notes.txt", "not a database\n");
+    const QString empty = writeFile("empty.db", {});
+    const QString pipe = path("pipe.db");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString sound = makeDatabase("sound.db");
+    const auto named = [](const QString &file) { return "The file \"" + QDir::toNativeSeparators(file) + "\""; };
     const Case cases[] = {
         {"not set", QString(), QString()},
         {"a deleted file", gone, "No database file was found at:\n" + QDir::toNativeSeparators(gone) + "\n\n"},
         {"a folder", QDir::homePath() + "/",
          "No database file was found at:\n" + QDir::toNativeSeparators(QDir::homePath() + "/") + "\n\n"},
+        // What "Open Database" refuses, the settings cannot bring in either.
+        {"a view in place of a table", viewed,
+         named(viewed) + " is not a database of this program: QuoteSetup is a view, not a table.\n\n"},
+        {"a text file", text, named(text) + " is not a database file.\n\n"},
+        {"an empty file", empty, named(empty) + " is empty. \"Create Database\" makes the tables in it.\n\n"},
+        {"a pipe, which no reading may wait on", pipe, named(pipe) + " is not a database file.\n\n"},
+        {"a sound file", sound, QString(), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -675,10 +691,37 @@ TEST_F(MainWindowTest, TheQuestionNamesTheFileOfTheSettingsThatIsNotThere)
         dlg->answers = {"<close>"};
         TWMain w;
         w.CheckBaseDirs();
+        if (!c.asked) {
+            EXPECT_TRUE(dlg->asked.isEmpty());
+            EXPECT_EQ(w.windowTitle(), "Quorvane - sound.db");
+            continue;
+        }
         ASSERT_EQ(dlg->questions(), QStringList{kQuestion});
         EXPECT_EQ(dlg->asked[0].text,
                   c.firstLines + "Database file is not set yet. Do you want to create or set the database file?");
         EXPECT_EQ(dlg->asked[0].buttons, QStringList({"No", "Select", "Create New"}));
+        EXPECT_EQ(w.windowTitle(), "Quorvane");
+    }
+}
+
+TEST_F(MainWindowTest, AFileThatIsNoDatabaseIsNeverOpenedByAWindowEvenWhenTheQuestionWasClosed)
+{
+    const QString viewed = makeDatabaseWithView("view.db");
+    Glob.DataBaseDir = viewed;
+    Glob.WriteIni();
+    dlg->answers = {"<close>"};
+    TWMain w;
+    w.CheckBaseDirs();
+    ASSERT_EQ(dlg->questions(), QStringList{kQuestion});
+    // The program runs on without a database: a window asked for says why it cannot open, at
+    // once, instead of reading the view that never ends.
+    const QString refusal = "Error: The file \"" + QDir::toNativeSeparators(viewed)
+                            + "\" is not a database of this program: QuoteSetup is a view, not a table.";
+    for (const char *item : {"M_EditQuote", "M_CreateQuote", "M_SetupVolumes"}) {
+        SCOPED_TRACE(item);
+        dlg->asked.clear();
+        w.action(item)->trigger();
+        EXPECT_EQ(dlg->messages(), QStringList{refusal});
     }
 }
 

@@ -22,8 +22,12 @@ private:
 
 // A write meant to change one stored row that changed none: the row was removed meanwhile (in
 // another window or program), and reporting success would drop what the user typed.
+inline Failure rowNoLongerExists()
+{
+    return Failure(QStringLiteral("The row to be changed no longer exists."));
+}
 inline void requireOneRowChanged(int changed)
 {
     if (changed != 1)
-        throw Failure(QStringLiteral("The row to be changed no longer exists."));
+        throw rowNoLongerExists();
 }

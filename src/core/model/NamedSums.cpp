@@ -39,6 +39,13 @@ void save(Sql::Connection &db, qint32 id, const QString &name, const QString &de
                   "VALUES (:id, :model, :wc, :ce)"),
                 {{s("id"), newID}, {s("model"), modelID}, {s("wc"), wcID}, {s("ce"), ceID}});
     } else if (!name.isEmpty()) {
+        // The sum is renamed through this place's link. Once another window removed that link,
+        // the variable may be a copied model's sum alone: renaming it would change that model.
+        if (!db.scalar(s("SELECT 1 FROM CalcVariable WHERE CalcVarVarID=:id AND CalcVarModel=:model "
+                         "AND CalcVarWC=:wc AND CalcVarCE=:ce"),
+                       {{s("id"), id}, {s("model"), modelID}, {s("wc"), wcID}, {s("ce"), ceID}})
+                 .isValid())
+            throw rowNoLongerExists();
         requireOneRowChanged(
             db.exec(s("UPDATE Variables SET VariableName=:name, VariableDescription=:description "
                       "WHERE VariableID=:id"),

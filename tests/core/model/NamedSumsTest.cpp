@@ -102,6 +102,27 @@ TEST_F(NamedSumsTest, RenamingASumRemovedMeanwhileIsAFailure)
     EXPECT_EQ(NamedSums::load(*db(), 1, 4, WholeCentre).name, "Mill sum");
 }
 
+TEST_F(NamedSumsTest, RenamingASharedSumWhoseLinkHereIsGoneChangesNothing)
+{
+    // A copied model shares the sum; another window removed the copy's link. The copy's stale
+    // formula window still holds the id: its rename would change the first model's sum.
+    NamedSums::save(*db(), -1, "Shared", "first", 1, 4, 2);
+    const qint32 id = NamedSums::load(*db(), 1, 4, 2).id;
+    db()->exec("INSERT INTO CalcVariable (CalcVarVarID, CalcVarModel, CalcVarWC, CalcVarCE) "
+               "VALUES (:id, 2, 4, 2)", {{"id", id}});
+    NamedSums::save(*db(), id, "", "", 2, 4, 2);
+    try {
+        NamedSums::save(*db(), id, "Renamed in the copy", "stale", 2, 4, 2);
+        ADD_FAILURE() << "the rename passed for stored";
+    } catch (const Failure &e) {
+        EXPECT_EQ(e.message(), "The row to be changed no longer exists.");
+    }
+    EXPECT_EQ(NamedSums::load(*db(), 1, 4, 2).name, "Shared");
+    EXPECT_EQ(NamedSums::load(*db(), 1, 4, 2).description, "first");
+    EXPECT_EQ(NamedSums::load(*db(), 2, 4, 2).id, -1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CalcVariable"), 1);
+}
+
 TEST_F(NamedSumsTest, UsableSumsFollowTheCellsOwnModel)
 {
     // Model 1: centre 10 with elements 1, 2, 3, then centre 20 with elements 1, 2.

@@ -75,7 +75,8 @@ Sql::Database open(const QString &fileName)
 {
     const FileCheck check = checkFile(fileName, Depth::Structure);
     if (check.kind != FileCheck::Database)
-        throw Failure(check.problem);
+        throw Failure(check.problem
+                      + QStringLiteral("\nChoose the database with \"Open Database\" in the Settings menu."));
     Sql::Database db = Sql::open(fileName);
     addIndexes(*db);
     return db;

@@ -268,7 +268,8 @@ TEST_F(MainWindowTest, MenuCommandsGetTheSettingsFileOpenedOnceAndAgainWhenItCha
     QCoreApplication::processEvents(); // the check above runs here when no window was shown
     EXPECT_FALSE(windowShown);
     ASSERT_EQ(dlg->messages().size(), 1);
-    EXPECT_EQ(dlg->messages()[0], "Error: The file \"" + QDir::toNativeSeparators(second) + "\" does not exist.");
+    EXPECT_EQ(dlg->messages()[0], "Error: The file \"" + QDir::toNativeSeparators(second)
+                                      + "\" does not exist.\nChoose the database with \"Open Database\" in the Settings menu.");
     EXPECT_FALSE(QFile::exists(second));
 }
 
@@ -716,7 +717,8 @@ TEST_F(MainWindowTest, AFileThatIsNoDatabaseIsNeverOpenedByAWindowEvenWhenTheQue
     // The program runs on without a database: a window asked for says why it cannot open, at
     // once, instead of reading the view that never ends.
     const QString refusal = "Error: The file \"" + QDir::toNativeSeparators(viewed)
-                            + "\" is not a database of this program: QuoteSetup is a view, not a table.";
+                            + "\" is not a database of this program: QuoteSetup is a view, not a table.\n"
+                              "Choose the database with \"Open Database\" in the Settings menu.";
     for (const char *item : {"M_EditQuote", "M_CreateQuote", "M_SetupVolumes"}) {
         SCOPED_TRACE(item);
         dlg->asked.clear();

@@ -1,7 +1,8 @@
 #pragma once
 // The frame of one volume scenario: its name, its general volume, and the package's quotes it
 // holds in their order, each with its own volume. Every change is written at once; a write that
-// fails is reported and the frame shows what the database holds.
+// fails is reported and the frame shows what the database holds, but for what is typed in the
+// boxes, or in a volume cell as the frame goes: that stays for another try or to be let go.
 
 #include "core/app/Sql.h"
 #include "core/quotes/VolumeScenarios.h"

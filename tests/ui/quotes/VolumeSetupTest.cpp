@@ -878,3 +878,23 @@ TEST_F(VolumeSetupTest, AVolumeThatCannotBeStoredOnClosingStaysInItsCellAndTheQu
         EXPECT_EQ(dlg->messages().size(), 2);
     }
 }
+
+TEST_F(VolumeSetupTest, NumbersShownRoundedAreNotTakenForTypedOnes)
+{
+    // Shown with 15 significant digits, these do not read back as the numbers stored.
+    const double stored = 0.1 + 0.2;
+    const qint32 id = addScenario(package, QStringLiteral("Base"), 0, stored);
+    VS::addQuotes(*db(), id, {quotes[0]}, stored);
+    db()->setBusyTimeout(50);
+    auto w = open(package);
+    ASSERT_EQ(child<QLineEdit>(w->GetTabFrame(0), "ed_GenVolume")->text(), QStringLiteral("0") + sep() + QStringLiteral("3"));
+    EXPECT_TRUE(w->GetTabFrame(0)->unstored().isEmpty());
+    {
+        FileLock lock(db()->fileName());
+        w->close();
+    }
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(dlg->asked.isEmpty());
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT VolumeGenVolume FROM Volumes")).toDouble(), stored);
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT VQ_QuoteVolume FROM VolumeQuotes")).toDouble(), stored);
+}

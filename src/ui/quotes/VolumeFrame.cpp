@@ -285,17 +285,62 @@ void TFrmVolume::finishVolumeEdit()
 {
     // A button that takes the focus (Close) closes the cell's editor before its click arrives:
     // the entry handed over then is stored here, not after the window has gone.
-    storeEnteredVolume();
+    if (m_enteredVolume) {
+        const auto [row, text] = *std::exchange(m_enteredVolume, std::nullopt);
+        storeOrKeepVolume(row, text);
+    }
     // The speed buttons take no focus, so a volume cell can still be open when one is pressed:
     // its entry is stored before the list changes under it.
-    const QModelIndex index = QuoteVolumes->currentIndex();
-    auto *editor = qobject_cast<NumberEdit *>(QuoteVolumes->indexWidget(index));
+    if (const auto entry = closeVolumeEditor())
+        storeOrKeepVolume(entry->first, entry->second);
+    // Volumes that could not be stored before are still in their cells.
+    for (int row = 0; row < InScenarioQuotes.size(); ++row) {
+        const QString text = QuoteVolumes->item(row, 1)->text();
+        if (unstoredVolume(row, text))
+            storeOrKeepVolume(row, text);
+    }
+}
+
+NumberEdit *TFrmVolume::openVolumeEditor() const
+{
+    return qobject_cast<NumberEdit *>(QuoteVolumes->indexWidget(QuoteVolumes->currentIndex()));
+}
+
+std::optional<std::pair<int, QString>> TFrmVolume::closeVolumeEditor()
+{
+    NumberEdit *editor = openVolumeEditor();
     if (!editor)
-        return;
-    const QString text = editor->text();
+        return std::nullopt;
+    std::pair<int, QString> entry{QuoteVolumes->currentRow(), editor->text()};
     QMetaObject::invokeMethod(QuoteVolumes, "closeEditor", Q_ARG(QWidget *, editor),
                               Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-    QuoteVolumesEditingDone(index.row(), text);
+    return entry;
+}
+
+void TFrmVolume::storeOrKeepVolume(int row, const QString &text)
+{
+    try {
+        QuoteVolumesEditingDone(row, text);
+    } catch (...) {
+        // The list shows what is stored now; a volume that could not be stored goes back into
+        // its cell, to be tried again or let go. A text that is no volume is not kept.
+        if (unstoredVolume(row, text))
+            QuoteVolumes->item(row, 1)->setText(text);
+        throw;
+    }
+}
+
+std::optional<double> TFrmVolume::unstoredVolume(int row, const QString &text) const
+{
+    if (row < 0 || row >= InScenarioQuotes.size())
+        return std::nullopt;
+    const double stored = InScenarioQuotes.at(row).Volume;
+    const std::optional<double> v = Numbers::parse(text);
+    // The cell shows a stored volume with 15 significant digits, which need not read back as
+    // the very number stored.
+    if (!v || *v < 0 || *v == stored || text == Numbers::general(stored))
+        return std::nullopt;
+    return v;
 }
 
 void TFrmVolume::btn_AddClick()
@@ -363,6 +408,8 @@ void TFrmVolume::QuoteVolumesEditingDone(int row, const QString &text)
     const std::optional<double> v = Numbers::parse(text);
     if (!v || *v < 0) {
         cell->setText(Numbers::general(InScenarioQuotes.at(row).Volume));
+        if (text.trimmed().isEmpty())
+            throw Failure(QStringLiteral("The volume cell is empty: type a number of 0 or more."));
         throw Failure(QStringLiteral("The volume \"%1\" is not a number of 0 or more.").arg(text));
     }
     reloadOnFailure([&] { VS::setQuoteVolume(*m_db, VolumeID, row, *v); }, [&] { reload(row); });
@@ -407,12 +454,52 @@ void TFrmVolume::finishEditing()
     UpdateScenario();
 }
 
+QStringList TFrmVolume::unstored() const
+{
+    QStringList parts;
+    if (ed_VolumeName->text() != m_storedName)
+        parts << QStringLiteral("the name \"%1\"").arg(ed_VolumeName->text());
+    if (genVolumeChanged())
+        parts << QStringLiteral("the general volume %1").arg(Numbers::general(generalVolume()));
+    const NumberEdit *editor = openVolumeEditor();
+    for (int row = 0; row < InScenarioQuotes.size(); ++row) {
+        QString text = QuoteVolumes->item(row, 1)->text();
+        if (m_enteredVolume && m_enteredVolume->first == row)
+            text = m_enteredVolume->second;
+        if (editor && QuoteVolumes->currentRow() == row)
+            text = editor->text();
+        if (const std::optional<double> v = unstoredVolume(row, text))
+            parts << QStringLiteral("the volume %1 for the quote \"%2\"")
+                         .arg(Numbers::general(*v), InScenarioQuotes.at(row).QuoteName);
+    }
+    return parts;
+}
+
+void TFrmVolume::letGo()
+{
+    closeVolumeEditor();
+    m_enteredVolume.reset();
+    ed_VolumeName->setText(m_storedName);
+    if (genVolumeChanged())
+        ed_GenVolume->setText(Numbers::general(m_storedGenVolume));
+    retitleTab();
+    for (int row = 0; row < InScenarioQuotes.size(); ++row)
+        QuoteVolumes->item(row, 1)->setText(Numbers::general(InScenarioQuotes.at(row).Volume));
+}
+
+bool TFrmVolume::genVolumeChanged() const
+{
+    // As in a volume cell: the box shows the stored number with 15 significant digits.
+    return generalVolume() != m_storedGenVolume && ed_GenVolume->text() != Numbers::general(m_storedGenVolume);
+}
+
 void TFrmVolume::UpdateScenario()
 {
     const QString name = ed_VolumeName->text();
-    const double volume = generalVolume();
-    if (name == m_storedName && volume == m_storedGenVolume)
+    const bool volumeChanged = genVolumeChanged();
+    if (name == m_storedName && !volumeChanged)
         return;
+    const double volume = volumeChanged ? generalVolume() : m_storedGenVolume;
     VS::updateScenario(*m_db, VolumeID, name, volume);
     m_storedName = name;
     m_storedGenVolume = volume;

@@ -1,7 +1,8 @@
 #pragma once
 // The frame of one volume scenario: its name, its general volume, and the package's quotes it
 // holds in their order, each with its own volume. Every change is written at once; a write that
-// fails is reported and the frame shows what the database holds.
+// fails is reported and the frame shows what the database holds, but for what is typed in the
+// boxes, or in a volume cell as the frame goes: that stays for another try or to be let go.
 
 #include "core/app/Sql.h"
 #include "core/quotes/VolumeScenarios.h"
@@ -65,9 +66,17 @@ public:
     void volumeEntered(int row, const QString &text);
 
     // Stores what is still typed and not stored (an open volume cell, the name, the general
-    // volume), before the frame goes. Throws when that fails; the typed name and general volume
-    // then stay in their boxes.
+    // volume), before the frame goes. Throws when that fails; what was typed then stays in its
+    // box or cell, to be tried again or let go.
     void finishEditing();
+    // What is typed and not stored, in the words of a question about losing it: "the name
+    // "Peak"", "the general volume 2500", "the volume 42 for the quote "A : d"". Empty when
+    // the frame shows what is stored.
+    QStringList unstored() const;
+    // Gives up what is typed and not stored: the boxes, the tab and the cells show the stored
+    // scenario again, and nothing of it is written any more.
+    void letGo();
+    QString storedName() const { return m_storedName; }
 
     // The number the general volume box stands for.
     double generalVolume() const;
@@ -88,6 +97,16 @@ private:
     // list changes under it or the frame goes.
     void finishVolumeEdit();
     void storeEnteredVolume();
+    // As QuoteVolumesEditingDone, but a volume that cannot be stored stays in its cell.
+    void storeOrKeepVolume(int row, const QString &text);
+    // The number a volume cell's text stands for, when it is one the scenario does not hold.
+    std::optional<double> unstoredVolume(int row, const QString &text) const;
+    // The open volume cell's editor, if any.
+    NumberEdit *openVolumeEditor() const;
+    // Closes the open volume cell's editor, if any; its row and text.
+    std::optional<std::pair<int, QString>> closeVolumeEditor();
+    // The general volume box holds a number other than the stored one.
+    bool genVolumeChanged() const;
     void move(VolumeScenarios::Move how);
     int currentRow() const;
     void sizeColumns();

@@ -33,6 +33,17 @@ QString tabCaption(const QString &name)
     return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// "a", "a and b", "a, b and c", with a capital first letter.
+QString sentenceStart(const QStringList &parts)
+{
+    QString text = parts.size() < 2 ? parts.value(0)
+                                    : parts.mid(0, parts.size() - 1).join(QStringLiteral(", "))
+                                          + QStringLiteral(" and ") + parts.last();
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
 } // namespace
 
 TVolumeSetup::TVolumeSetup(Sql::Database db, QWidget *parent)
@@ -136,15 +147,17 @@ void TVolumeSetup::CheckButtons()
 
 void TVolumeSetup::PackageSelCloseUp()
 {
-    try {
-        SetupTabs(qint32(PackageSel->key()));
-    } catch (...) {
-        // What the tabs hold could not be stored, so they stay, and the list goes back to the
-        // package they show.
+    const qint32 chosen = qint32(PackageSel->key());
+    // The same package chosen again only shows the stored scenarios anew: when what the tabs
+    // hold cannot be stored, they simply stay, and nothing needs letting go.
+    const bool stored = chosen == PackageID ? guarded([&] { finishEdits(); }) : storeOrLetGo(Leaving::Package);
+    if (!stored) {
+        // The tabs stay, and the list goes back to the package they show.
         if (PackageSel->key() != PackageID)
             PackageSel->setKey(PackageID);
-        throw;
+        return;
     }
+    SetupTabs(chosen);
 }
 
 void TVolumeSetup::finishEdits()
@@ -159,17 +172,55 @@ void TVolumeSetup::finishEdits()
     }
 }
 
+bool TVolumeSetup::storeOrLetGo(Leaving leaving)
+{
+    if (guarded([&] { finishEdits(); }))
+        return true;
+    // The tab that failed is in front. A text refused as no number is back to the stored
+    // volume: staying then loses nothing, and the error box has said what to do.
+    const int failed = VolTabs->currentIndex();
+    const QStringList here = failed >= 0 ? GetTabFrame(failed)->unstored() : QStringList();
+    if (here.isEmpty())
+        return false;
+    // The tabs not tried yet go as well on "yes": the question names what they hold too.
+    QStringList sentences{sentenceStart(here) + QStringLiteral(" of this scenario could not be stored.")};
+    qsizetype count = here.size();
+    for (int i = 0; i < VolTabs->count(); ++i) {
+        const QStringList parts = i == failed ? QStringList() : GetTabFrame(i)->unstored();
+        if (parts.isEmpty())
+            continue;
+        count += parts.size();
+        sentences << QStringLiteral("%1 of the scenario \"%2\" (tab %3) %4 not stored either.")
+                         .arg(sentenceStart(parts), GetTabFrame(i)->storedName(), QString::number(i + 1),
+                              parts.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    }
+    const QString them = count == 1 ? QStringLiteral("it") : QStringLiteral("them");
+    const bool closing = leaving == Leaving::Close;
+    sentences << (closing ? QStringLiteral("Close without %1?") : QStringLiteral("Change the package without %1?"))
+                     .arg(them);
+    const QStringList buttons{QStringLiteral("Stay"), closing ? QStringLiteral("Close without storing")
+                                                              : QStringLiteral("Change without storing")};
+    if (dialogs().question(QStringLiteral("Not Stored"), sentences.join(QLatin1Char(' ')), IDialogs::Icon::Warning,
+                           buttons, 0, 0)
+        != 1)
+        return false;
+    // Let go before the frames go: a box that loses the focus then has nothing left to write.
+    for (int i = 0; i < VolTabs->count(); ++i)
+        GetTabFrame(i)->letGo();
+    return true;
+}
+
 void TVolumeSetup::done(int result)
 {
-    // Every way of closing comes here. Nothing typed goes unstored: when it cannot be stored,
-    // the window stays open with the text and the error box says why.
-    if (guarded([&] { finishEdits(); }))
+    // Every way of closing comes here. Nothing typed goes unstored unless the user lets it go:
+    // when it cannot be stored, the error box says why and the window stays open with the text,
+    // or closes without it if the user says so.
+    if (storeOrLetGo(Leaving::Close))
         QDialog::done(result);
 }
 
 void TVolumeSetup::SetupTabs(qint32 packageId)
 {
-    finishEdits();
     PackageID = packageId;
     CheckButtons();
     while (VolTabs->count() > 0) {

@@ -56,11 +56,16 @@ protected:
 private:
     void setUpLayout();
     void CheckButtons();
-    // Shows the scenarios of `packageId`, once what the old tabs hold is stored.
+    // Shows the scenarios of `packageId` in new tabs; what the old ones hold is stored or let go.
     void SetupTabs(qint32 packageId);
     // Stores what is still typed in every frame, before the frames go or the window closes.
     // Throws at the first frame that cannot store it, with its tab brought to the front.
     void finishEdits();
+    enum class Leaving { Close, Package };
+    // Before the frames go: stores what they hold typed. When that fails, the error box says
+    // why, and a question names all that is not stored; the frames let it go when the user
+    // chooses to go on without it. True when nothing typed is left unstored.
+    bool storeOrLetGo(Leaving leaving);
     TFrmVolume *CreateTab(const QString &caption);
     // The scenarios of the tabs, in tab order.
     QVector<qint32> scenarioIds() const;

@@ -414,19 +414,25 @@ TEST_F(VolumeSetupTest, AVolumeCellStoresANumberAndShowsTheStoredVolumeOtherwise
 
     // What cannot be typed arrives by other ways (a paste the box lets through, an edit ended
     // by the program): each is reported, nothing is stored, and the cell shows the stored volume.
+    // An empty cell is called empty, not a text that is no number.
+    const QString empty = QStringLiteral("Error: The volume cell is empty: type a number of 0 or more.");
+    const auto notANumber = [](const QString &text) {
+        return QStringLiteral("Error: The volume \"%1\" is not a number of 0 or more.").arg(text);
+    };
     for (const QString &junk : {QString(), sep()}) {
         edit(2, junk);
         EXPECT_EQ(stored(id).last(), QStringLiteral("C@2=10"));
         EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("10"));
     }
-    EXPECT_EQ(dlg->messages().size(), 2);
+    EXPECT_EQ(dlg->messages(), QStringList({empty, notANumber(sep())}));
     const QString junk[] = {QString(), QStringLiteral("."), QStringLiteral(","), QStringLiteral("-"),
                             QStringLiteral("abc"), QStringLiteral("1e"), QStringLiteral("-5"), QStringLiteral(" ")};
     for (const QString &text : junk) {
         dlg->asked.clear();
         grid->item(2, 1)->setText(text); // as an editor that wrote its text would leave it
         guarded([&] { f->QuoteVolumesEditingDone(2, text); });
-        EXPECT_EQ(dlg->messages().size(), 1) << text.toStdString();
+        EXPECT_EQ(dlg->messages(), QStringList(text.trimmed().isEmpty() ? empty : notANumber(text)))
+            << text.toStdString();
         EXPECT_EQ(stored(id).last(), QStringLiteral("C@2=10")) << text.toStdString();
         EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("10")) << text.toStdString();
     }
@@ -640,11 +646,13 @@ TEST_F(VolumeSetupTest, WhatIsStillBeingTypedIsStoredWhenTheTabsAreRebuiltOrTheW
     name = child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName");
     name->setText(QStringLiteral("Trough"));
     db()->setBusyTimeout(50);
+    dlg->answers.push_back(QStringLiteral("Stay"));
     {
         FileLock lock(db()->fileName());
         choosePackage(*w, other);
     }
     EXPECT_EQ(dlg->messages(), QStringList({"Error: database is locked"}));
+    EXPECT_EQ(dlg->questions(), QStringList({"Not Stored"}));
     EXPECT_EQ(w->findChild<LookupCombo *>(QStringLiteral("PackageSel"))->key(), package);
     ASSERT_EQ(w->tabs()->count(), 1);
     EXPECT_EQ(name->text(), QStringLiteral("Trough"));
@@ -704,10 +712,11 @@ TEST_F(VolumeSetupTest, EndingAVolumeCellLeavesTheListsAndTheUsersChoiceAsTheyAr
     EXPECT_EQ(dlg->messages().size(), 1);
 }
 
-TEST_F(VolumeSetupTest, EveryWayOfClosingStoresTheTypedNamesAndVolumesOfEveryTabOrStaysOpen)
+TEST_F(VolumeSetupTest, EveryWayOfLeavingStoresWhatIsTypedInEveryTabOrAsksWhetherToGoWithoutIt)
 {
     const qint32 base = addScenario(package, QStringLiteral("Base"), 0, 10);
     const qint32 high = addScenario(package, QStringLiteral("High"), 1, 20);
+    const qint32 other = addPackage(QStringLiteral("Other"));
     db()->setBusyTimeout(50);
     const auto name = [&](qint32 id) {
         return db()->scalar(QStringLiteral("SELECT VolumeName FROM Volumes WHERE VolumeID=:v"), {{"v", id}}).toString();
@@ -716,50 +725,176 @@ TEST_F(VolumeSetupTest, EveryWayOfClosingStoresTheTypedNamesAndVolumesOfEveryTab
         return db()->scalar(QStringLiteral("SELECT VolumeGenVolume FROM Volumes WHERE VolumeID=:v"), {{"v", id}})
             .toDouble();
     };
+    const auto shownPackage = [](TVolumeSetup &w) {
+        return w.findChild<LookupCombo *>(QStringLiteral("PackageSel"))->key();
+    };
 
     struct Way
     {
         const char *name;
-        std::function<void(TVolumeSetup &, QWidget *focus)> close;
+        std::function<void(TVolumeSetup &, QWidget *focus)> leave;
+        const char *question; // the question's last sentence
+        const char *goButton;
     };
     const Way ways[] = {
-        {"Close", [](TVolumeSetup &w, QWidget *) { click(&w, "btn_Close"); }},
-        {"Escape", [](TVolumeSetup &, QWidget *focus) { QTest::keyClick(focus, Qt::Key_Escape); }},
-        {"title bar", [](TVolumeSetup &w, QWidget *) { w.close(); }},
+        {"Close", [](TVolumeSetup &w, QWidget *) { click(&w, "btn_Close"); }, "Close without them?",
+         "Close without storing"},
+        {"Escape", [](TVolumeSetup &, QWidget *focus) { QTest::keyClick(focus, Qt::Key_Escape); },
+         "Close without them?", "Close without storing"},
+        {"title bar", [](TVolumeSetup &w, QWidget *) { w.close(); }, "Close without them?", "Close without storing"},
+        {"another package", [&](TVolumeSetup &w, QWidget *) { choosePackage(w, other); },
+         "Change the package without them?", "Change without storing"},
     };
+    const auto stayed = [&](TVolumeSetup &w) {
+        return w.isVisible() && shownPackage(w) == package && w.tabs()->count() == 2;
+    };
+    const auto gone = [&](TVolumeSetup &w) {
+        return !w.isVisible() || (shownPackage(w) == other && w.tabs()->count() == 0);
+    };
+
     int n = 0;
     for (const Way &way : ways) {
-        SCOPED_TRACE(way.name);
         ++n;
         const QString typedName = QStringLiteral("Peak ") + QString::number(n);
         const QString typedVolume = QString::number(n) + sep() + QStringLiteral("5");
+        for (const bool letGo : {false, true}) {
+            SCOPED_TRACE(std::string(way.name) + (letGo ? ", let go" : ", stored later"));
+            dlg->asked.clear();
+            auto w = open(package);
+            QApplication::setActiveWindow(w.get());
+            auto *nameBox = child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName");
+            auto *volumeBox = child<QLineEdit>(w->GetTabFrame(1), "ed_GenVolume");
+            nameBox->setFocus();
+            {
+                FileLock lock(db()->fileName());
+                // The name was left once already and could not be stored; the volume of the
+                // other tab was typed and not left yet.
+                nameBox->setText(typedName);
+                QTest::keyClick(nameBox, Qt::Key_Return);
+                volumeBox->setText(typedVolume);
+                // Staying, by the button or by closing the box, keeps all that is typed.
+                for (const char *answer : {"Stay", "<close>"}) {
+                    dlg->answers.push_back(QLatin1String(answer));
+                    way.leave(*w, nameBox);
+                    EXPECT_TRUE(stayed(*w)) << answer;
+                    EXPECT_EQ(nameBox->text(), typedName);
+                    EXPECT_EQ(volumeBox->text(), typedVolume);
+                }
+                EXPECT_EQ(dlg->messages(), QStringList(3, QStringLiteral("Error: database is locked")));
+                EXPECT_EQ(w->tabs()->currentIndex(), 0);
+                const ScriptedDialogs::Asked &q = dlg->asked.last();
+                EXPECT_EQ(q.kind, ScriptedDialogs::Asked::Question);
+                EXPECT_EQ(q.caption, QStringLiteral("Not Stored"));
+                EXPECT_EQ(q.text, QStringLiteral("The name \"%1\" of this scenario could not be stored. The general "
+                                                 "volume %2 of the scenario \"High\" (tab 2) is not stored either. %3")
+                                      .arg(typedName, typedVolume, QLatin1String(way.question)));
+                EXPECT_EQ(q.buttons, QStringList({QStringLiteral("Stay"), QLatin1String(way.goButton)}));
+                EXPECT_EQ(q.defaultButton, 0);
+                EXPECT_EQ(q.escapeButton, 0);
+                EXPECT_EQ(q.icon, IDialogs::Icon::Warning);
+                if (letGo) {
+                    dlg->answers.push_back(QLatin1String(way.goButton));
+                    way.leave(*w, nameBox);
+                    EXPECT_TRUE(gone(*w));
+                }
+            }
+            EXPECT_EQ(scenarios(package), QStringList({"Base@0", "High@1"}));
+            if (letGo) {
+                // Nothing more is written, also once the lock has gone; the next opening shows
+                // what is stored.
+                QCoreApplication::processEvents();
+                EXPECT_EQ(volume(high), 20.0);
+                EXPECT_EQ(dlg->messages().size(), 4);
+                auto again = open(package);
+                EXPECT_EQ(child<QLineEdit>(again->GetTabFrame(0), "ed_VolumeName")->text(), QStringLiteral("Base"));
+                EXPECT_EQ(child<QLineEdit>(again->GetTabFrame(1), "ed_GenVolume")->text(), QStringLiteral("20"));
+                again->reject();
+                EXPECT_EQ(dlg->messages().size(), 4);
+                continue;
+            }
+            way.leave(*w, nameBox);
+            EXPECT_TRUE(gone(*w));
+            EXPECT_EQ(name(base), typedName);
+            EXPECT_EQ(volume(high), n + 0.5);
+            EXPECT_EQ(dlg->messages().size(), 3);
+            // The next round starts from the stored scenarios again.
+            db()->exec(QStringLiteral("UPDATE Volumes SET VolumeName='Base' WHERE VolumeID=:v"), {{"v", base}});
+            db()->exec(QStringLiteral("UPDATE Volumes SET VolumeGenVolume=20 WHERE VolumeID=:v"), {{"v", high}});
+        }
+    }
+}
+
+TEST_F(VolumeSetupTest, AVolumeThatCannotBeStoredOnClosingStaysInItsCellAndTheQuestionNamesIt)
+{
+    const qint32 id = addScenario(package, QStringLiteral("Base"), 0, 4);
+    VS::addQuotes(*db(), id, {quotes[0], quotes[1]}, 10);
+    db()->setBusyTimeout(50);
+
+    for (const bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo ? "let go" : "stored later");
         dlg->asked.clear();
         auto w = open(package);
         QApplication::setActiveWindow(w.get());
-        auto *nameBox = child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName");
-        auto *volumeBox = child<QLineEdit>(w->GetTabFrame(1), "ed_GenVolume");
-        nameBox->setFocus();
+        TFrmVolume *f = w->GetTabFrame(0);
+        auto *grid = child<QTableWidget>(f, "QuoteVolumes");
+        auto *nameBox = child<QLineEdit>(f, "ed_VolumeName");
         {
             FileLock lock(db()->fileName());
-            // The name was left once already and could not be stored; the volume of the other
-            // tab was typed and not left yet.
-            nameBox->setText(typedName);
-            QTest::keyClick(nameBox, Qt::Key_Return);
-            volumeBox->setText(typedVolume);
-            way.close(*w, nameBox);
+            // The click on "Close" takes the focus, which hands the cell's entry over.
+            typeIntoCell(f, 1, QStringLiteral("42"));
+            dlg->answers.push_back(QStringLiteral("Stay"));
+            QTest::mouseClick(child<QAbstractButton>(w.get(), "btn_Close"), Qt::LeftButton);
             EXPECT_TRUE(w->isVisible());
-            EXPECT_EQ(dlg->messages(), QStringList(2, QStringLiteral("Error: database is locked")));
-            EXPECT_EQ(nameBox->text(), typedName);
-            EXPECT_EQ(volumeBox->text(), typedVolume);
-        }
-        EXPECT_EQ(scenarios(package), QStringList({"Base@0", "High@1"}));
+            EXPECT_EQ(dlg->asked.last().text,
+                      QStringLiteral("The volume 42 for the quote \"B : d\" of this scenario could not be stored. "
+                                     "Close without it?"));
+            EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("42"));
 
-        way.close(*w, nameBox);
-        EXPECT_FALSE(w->isVisible());
-        EXPECT_EQ(name(base), typedName);
-        EXPECT_EQ(volume(high), n + 0.5);
+            // Tried again at the next closing, with a name typed meanwhile.
+            nameBox->setText(QStringLiteral("Peak"));
+            dlg->answers.push_back(letGo ? QStringLiteral("Close without storing") : QStringLiteral("Stay"));
+            w->close();
+            EXPECT_EQ(dlg->asked.last().text,
+                      QStringLiteral("The name \"Peak\" and the volume 42 for the quote \"B : d\" of this scenario "
+                                     "could not be stored. Close without them?"));
+            EXPECT_EQ(w->isVisible(), !letGo);
+            EXPECT_EQ(dlg->messages(), QStringList(2, QStringLiteral("Error: database is locked")));
+        }
+        EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=10"}));
+        if (!letGo) {
+            EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("42"));
+            w->close();
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=42"}));
+            EXPECT_EQ(scenarios(package), QStringList({"Peak@0"}));
+            VS::setQuoteVolume(*db(), id, 1, 10);
+            VS::updateScenario(*db(), id, QStringLiteral("Base"), 4);
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(scenarios(package), QStringList({"Base@0"}));
+            auto again = open(package);
+            EXPECT_EQ(right(again->GetTabFrame(0)), QStringList({"A : d=10", "B : d=10"}));
+        }
         EXPECT_EQ(dlg->messages().size(), 2);
-        // The next round starts from the stored names again.
-        db()->exec(QStringLiteral("UPDATE Volumes SET VolumeName='Base' WHERE VolumeID=:v"), {{"v", base}});
     }
+}
+
+TEST_F(VolumeSetupTest, NumbersShownRoundedAreNotTakenForTypedOnes)
+{
+    // Shown with 15 significant digits, these do not read back as the numbers stored.
+    const double stored = 0.1 + 0.2;
+    const qint32 id = addScenario(package, QStringLiteral("Base"), 0, stored);
+    VS::addQuotes(*db(), id, {quotes[0]}, stored);
+    db()->setBusyTimeout(50);
+    auto w = open(package);
+    ASSERT_EQ(child<QLineEdit>(w->GetTabFrame(0), "ed_GenVolume")->text(), QStringLiteral("0") + sep() + QStringLiteral("3"));
+    EXPECT_TRUE(w->GetTabFrame(0)->unstored().isEmpty());
+    {
+        FileLock lock(db()->fileName());
+        w->close();
+    }
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(dlg->asked.isEmpty());
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT VolumeGenVolume FROM Volumes")).toDouble(), stored);
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT VQ_QuoteVolume FROM VolumeQuotes")).toDouble(), stored);
 }

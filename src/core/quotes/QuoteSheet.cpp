@@ -4,6 +4,7 @@
 #include "core/sheet/Sheet.h"
 
 #include <numeric>
+#include <span>
 
 using SheetFmt::HAlign;
 using SheetFmt::VAlign;
@@ -11,6 +12,36 @@ using SheetFmt::VAlign;
 namespace {
 
 constexpr int W = QuoteSheet::BlockWidth;
+
+// The P&L view's rows of each quote block, between the title cell and the P&L; the totals block
+// shows the scenario's total revenue on the revenue row.
+enum ScenarioRow : int {
+    VolumeRow = 6,
+    PriceRow = 7,
+    RevenueRow = 8,
+    ScenarioPnLRow = 10,
+};
+
+// Columns fitted to their texts after a step: `autoSized` (or every column), then with
+// `widenAll` every shown column that is narrower than its texts.
+struct ColumnFit
+{
+    std::span<const int> autoSized;
+    bool everyColumn = false;
+    bool widenAll = false;
+};
+
+void fitColumns(Sheet &sheet, const ColumnFit &fit)
+{
+    if (fit.autoSized.empty() && !fit.everyColumn && !fit.widenAll)
+        return;
+    QVector<int> columns(fit.autoSized.begin(), fit.autoSized.end());
+    if (fit.everyColumn) {
+        columns.resize(sheet.columnCount());
+        std::iota(columns.begin(), columns.end(), 0);
+    }
+    sheet.fitColumns(columns, fit.widenAll);
+}
 
 bool isResultType(qint32 type) { return type == 3 || type == 4 || type == 5; }
 
@@ -187,8 +218,6 @@ struct PnLLayout
     // One block after the last quote with the summed amounts and their shares of the total
     // revenue (the P&L view).
     bool totalsBlock = false;
-    // The totals block's "Total Revenue: " row.
-    int totalRevenueRow = 8;
 };
 
 // Two rows per cost element of `p`, from layout.firstRow, in every block whose quote is in `p`.
@@ -201,7 +230,7 @@ void writePnL(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p, const
     // The totals block is in the currency of the scenario's last quote.
     const QString totalsCurrency = quotes > 0 ? doc.Quotes[quotes - 1].QuoteCurrency : QString();
     if (layout.totalsBlock)
-        writeTotalRevenue(sheet, layout.totalRevenueRow, QuoteSheet::blockColumn(quotes),
+        writeTotalRevenue(sheet, RevenueRow, QuoteSheet::blockColumn(quotes),
                           p.totalRevenue, totalsCurrency);
     for (int k = 0; k < p.elements.size(); ++k) {
         const PnLFigures::Element &e = p.elements[k];
@@ -236,49 +265,157 @@ void writePnL(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p, const
     }
 }
 
-// The P&L view's rows of each quote block: "Volume: " in row 6, the price in row 7 (or the texts
-// of a failed price, also for a quote without a price line) and the revenue in row 8.
+// The P&L view's rows of each quote block: its volume, its price (or the texts of a failed price,
+// also for a quote without a price line) and, once priced, its revenue.
 void writeScenarioRows(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p)
 {
     for (int q = 0; q < int(p.prices.size()); ++q) {
         const int c = QuoteSheet::blockColumn(q);
         const QString currency = currencyText(doc.Quotes[q].QuoteCurrency);
-        writeFigure(sheet, 6, c, QStringLiteral("Volume: "), Numbers::fmt2(p.volumes[q]));
+        writeFigure(sheet, VolumeRow, c, QStringLiteral("Volume: "), Numbers::fmt2(p.volumes[q]));
         if (doc.priceOk(q)) {
-            writeFigure(sheet, 7, c, QStringLiteral("Price: "), Numbers::fmt4(p.prices[q]));
-            sheet.setText(7, c + 2, currency);
-            sheet.setText(7, c + 3, QString());
-            sheet.setText(7, c + 4, QString());
-            writeFigure(sheet, 8, c, QStringLiteral("Revenue: "), Numbers::fmt2(p.revenues[q]));
-            sheet.setText(8, c + 2, currency);
+            writeFigure(sheet, PriceRow, c, QStringLiteral("Price: "), Numbers::fmt4(p.prices[q]));
+            sheet.setText(PriceRow, c + 2, currency);
+            sheet.setText(PriceRow, c + 3, QString());
+            sheet.setText(PriceRow, c + 4, QString());
+            writeFigure(sheet, RevenueRow, c, QStringLiteral("Revenue: "), Numbers::fmt2(p.revenues[q]));
+            sheet.setText(RevenueRow, c + 2, currency);
         } else {
-            writeFigure(sheet, 7, c, QStringLiteral("Price: "), QuoteDocument::TextFailedValue);
-            sheet.setText(7, c + 3, QuoteDocument::TextNotOk);
-            sheet.setText(7, c + 4, QuoteDocument::TextCalcError);
+            writeFigure(sheet, PriceRow, c, QStringLiteral("Price: "), QuoteDocument::TextFailedValue);
+            sheet.setText(PriceRow, c + 3, QuoteDocument::TextNotOk);
+            sheet.setText(PriceRow, c + 4, QuoteDocument::TextCalcError);
         }
-        sheet.setHAlign(7, c + 2, HAlign::Left);
+        sheet.setHAlign(PriceRow, c + 2, HAlign::Left);
     }
 }
 
+constexpr int EditorFittedOnLoading[] = {0, 3, 4};
+constexpr int EditorFittedOnCalculating[] = {3, 4};
+
 } // namespace
 
-QuoteSheet::QuoteSheet(Sql::Connection &db, Kind kind)
-    : m_kind(kind), m_doc(db, QuoteDocument::Options{kind != Kind::Scenario})
+// What sets the three grids apart; the functions read it instead of asking for the kind.
+struct QuoteSheet::KindTraits
 {
-    switch (m_kind) {
-    case Kind::Quote:
-        // The title row stands before anything is loaded.
-        m_sheet.setColumnCount(BlockWidth);
-        writeHeaderRow(m_sheet, 0, true);
-        break;
-    case Kind::Package:
-        break;
-    case Kind::Scenario:
+    enum class Titles {
+        // One title row along the whole row, standing before anything is loaded (the editor).
+        AlongTheRow,
+        // Each block's titles on its own five cells, written before its quote is read: a block
+        // whose quote is gone keeps them.
+        EachBlockFirst,
+        // Each block's titles once its quote is read.
+        EachLoadedBlock,
+    };
+    enum class PnLFrom {
+        LineCount,  // the one quote's line count + pnlOffset: under its lines
+        LoadedRows, // the grid's row count after loading + pnlOffset: under the longest quote
+        Top,        // row pnlOffset
+    };
+
+    Titles titles;
+    // The grid before anything is loaded.
+    int emptyRows;
+    int emptyColumns;
+    // Names, values and results in the line rows; without them each block shows its scenario rows.
+    bool lineRows;
+    bool editableCells;
+    // A header that is gone ends the loading with nothing to calculate; otherwise the quotes
+    // before it stay and are calculated.
+    bool missingQuoteEndsAll;
+    // Nothing to calculate without a quote.
+    bool needsAQuote;
+    ColumnFit fitAfterLoading;
+    ColumnFit fitAfterFirstPass;
+    // Opening calculates once more, so that a formula naming a later line gets its value.
+    bool secondPassOnOpening;
+    // The P&L follows the one quote's own price line; otherwise every quote's price, and a quote
+    // without a price line does not stop it.
+    bool pnlAtOwnPrice;
+    PnLFrom pnlFrom;
+    int pnlOffset;
+    bool amountsTimesVolume;
+    bool totalsBlock;
+};
+
+const QuoteSheet::KindTraits &QuoteSheet::traitsOf(Kind kind)
+{
+    using Titles = KindTraits::Titles;
+    using PnLFrom = KindTraits::PnLFrom;
+    static constexpr KindTraits quote{
+        .titles = Titles::AlongTheRow,
+        .emptyRows = 0,
+        .emptyColumns = BlockWidth,
+        .lineRows = true,
+        .editableCells = true,
+        .missingQuoteEndsAll = false,
+        .needsAQuote = true,
+        // The stored values stand readable behind a warning.
+        .fitAfterLoading = {EditorFittedOnLoading, false, true},
+        // The error texts of the first pass would run into the empty cells to their right in a
+        // spreadsheet; here the info columns are fitted to them instead.
+        .fitAfterFirstPass = {EditorFittedOnCalculating, false, true},
+        .secondPassOnOpening = false,
+        .pnlAtOwnPrice = true,
+        // One empty row between the last line (row line count + 4) and the P&L.
+        .pnlFrom = PnLFrom::LineCount,
+        .pnlOffset = 6,
+        .amountsTimesVolume = false,
+        .totalsBlock = false,
+    };
+    static constexpr KindTraits package{
+        .titles = Titles::EachBlockFirst,
+        .emptyRows = 0,
+        .emptyColumns = 0,
+        .lineRows = true,
+        .editableCells = true,
+        .missingQuoteEndsAll = false,
+        .needsAQuote = false,
+        .fitAfterLoading = {{}, false, true},
+        .fitAfterFirstPass = {{}, true, false},
+        .secondPassOnOpening = true,
+        .pnlAtOwnPrice = false,
+        // Three empty rows under the longest quote.
+        .pnlFrom = PnLFrom::LoadedRows,
+        .pnlOffset = 3,
+        .amountsTimesVolume = false,
+        .totalsBlock = false,
+    };
+    static constexpr KindTraits scenario{
+        .titles = Titles::EachLoadedBlock,
         // The grid fills the window from the start; the blocks appear when they are loaded.
-        m_sheet.setColumnCount(1);
-        m_sheet.setRowCount(1);
+        .emptyRows = 1,
+        .emptyColumns = 1,
+        .lineRows = false,
+        .editableCells = false,
+        .missingQuoteEndsAll = true,
+        .needsAQuote = false,
+        .fitAfterLoading = {},
+        .fitAfterFirstPass = {{}, true, false},
+        .secondPassOnOpening = false,
+        .pnlAtOwnPrice = false,
+        .pnlFrom = PnLFrom::Top,
+        .pnlOffset = ScenarioPnLRow,
+        .amountsTimesVolume = true,
+        .totalsBlock = true,
+    };
+    switch (kind) {
+    case Kind::Quote:
+        return quote;
+    case Kind::Package:
+        return package;
+    case Kind::Scenario:
         break;
     }
+    return scenario;
+}
+
+QuoteSheet::QuoteSheet(Sql::Connection &db, Kind kind)
+    : m_traits(traitsOf(kind)), m_doc(db, QuoteDocument::Options{m_traits.editableCells})
+{
+    m_sheet.setColumnCount(m_traits.emptyColumns);
+    m_sheet.setRowCount(m_traits.emptyRows);
+    if (m_traits.titles == KindTraits::Titles::AlongTheRow)
+        writeHeaderRow(m_sheet, 0, true);
 }
 
 std::optional<QuoteLineRef> QuoteSheet::lineAt(int row, int col) const
@@ -333,77 +470,56 @@ bool QuoteSheet::load(const TIntArray &quoteIds)
     Sheet::Batch batch(m_sheet);
     if (!loadQuotes(quoteIds))
         return false;
-    switch (m_kind) {
-    case Kind::Quote:
-        m_sheet.fitColumns({0, 3, 4}, true); // the stored values stand readable behind a warning
-        break;
-    case Kind::Package:
-        m_packagePnLRow = m_sheet.rowCount() + 3;
-        m_sheet.fitColumns({}, true);
-        break;
-    case Kind::Scenario:
-        break;
-    }
+    m_loadedRows = m_sheet.rowCount();
+    fitColumns(m_sheet, m_traits.fitAfterLoading);
     return true;
 }
 
 bool QuoteSheet::loadQuotes(const TIntArray &quoteIds)
 {
-    switch (m_kind) {
-    case Kind::Quote:
+    using Titles = KindTraits::Titles;
+    if (m_traits.titles == Titles::AlongTheRow) {
         // The lines of an earlier load (and a P&L block below them) go; the title row stays.
         m_sheet.setRowCount(1);
         m_sheet.setColumnCount(BlockWidth);
-        break;
-    case Kind::Package:
+    } else {
         m_sheet.clear(1, 1);
-        break;
-    case Kind::Scenario:
-        break;
     }
     m_doc.clear();
     for (int q = 0; q < quoteIds.size(); ++q) {
-        if (m_kind == Kind::Package)
+        if (m_traits.titles == Titles::EachBlockFirst)
             writeHeaderRow(m_sheet, q, false);
         if (!m_doc.LoadQuote(q, quoteIds[q])) {
-            // The quotes before a header that is gone stay.
-            if (m_kind == Kind::Scenario)
+            if (m_traits.missingQuoteEndsAll)
                 return false;
+            // The quotes before a header that is gone stay.
             break;
         }
-        if (m_kind == Kind::Scenario) {
+        if (m_traits.titles == Titles::EachLoadedBlock)
             writeHeaderRow(m_sheet, q, false);
-            writeTitle(m_sheet, q, titleOf(m_doc.Quotes[q]));
-        } else {
+        if (m_traits.lineRows)
             writeLoadedQuote(m_sheet, m_doc, q);
-        }
+        else
+            writeTitle(m_sheet, q, titleOf(m_doc.Quotes[q]));
     }
-    if (m_kind == Kind::Scenario) {
+    if (m_traits.totalsBlock) {
         const int n = int(quoteIds.size());
         writeHeaderRow(m_sheet, n, false);
         writeTitle(m_sheet, n, QStringLiteral("Total for\r\n") + m_scenarioName);
     }
-    return m_kind != Kind::Quote || !m_doc.Quotes.isEmpty();
+    return !m_traits.needsAQuote || !m_doc.Quotes.isEmpty();
 }
 
 void QuoteSheet::calculateLoaded()
 {
     Sheet::Batch batch(m_sheet);
     calculate();
-    if (m_kind == Kind::Quote) {
-        // The error texts of the first pass would run into the empty cells to their right in
-        // a spreadsheet; here the info columns are fitted to them instead.
-        m_sheet.fitColumns({3, 4}, true);
-    } else {
-        QVector<int> all(m_sheet.columnCount());
-        std::iota(all.begin(), all.end(), 0);
-        m_sheet.fitColumns(all, false);
-    }
+    fitColumns(m_sheet, m_traits.fitAfterFirstPass);
 }
 
 void QuoteSheet::finishOpening()
 {
-    if (m_kind == Kind::Package)
+    if (m_traits.secondPassOnOpening)
         calculate();
 }
 
@@ -435,37 +551,36 @@ void QuoteSheet::recalculate()
 
 bool QuoteSheet::pnlShown() const
 {
-    // One failed price leaves a package or a scenario without P&L: its totals would be wrong.
-    if (m_kind == Kind::Quote)
+    if (m_traits.pnlAtOwnPrice)
         return !m_doc.Quotes.isEmpty() && m_doc.priceOk(0);
+    // One failed price leaves a package or a scenario without P&L: its totals would be wrong.
     return m_doc.AllPricesOk;
 }
 
 int QuoteSheet::pnlFirstRow() const
 {
-    switch (m_kind) {
-    case Kind::Quote:
-        return m_doc.Quotes.isEmpty() ? 0 : int(m_doc.Quotes[0].QuoteLines.size()) + 6;
-    case Kind::Package:
-        return m_packagePnLRow;
-    case Kind::Scenario:
+    switch (m_traits.pnlFrom) {
+    case KindTraits::PnLFrom::LineCount:
+        return m_doc.Quotes.isEmpty() ? 0 : int(m_doc.Quotes[0].QuoteLines.size()) + m_traits.pnlOffset;
+    case KindTraits::PnLFrom::LoadedRows:
+        return m_loadedRows + m_traits.pnlOffset;
+    case KindTraits::PnLFrom::Top:
         break;
     }
-    return 10;
+    return m_traits.pnlOffset;
 }
 
 void QuoteSheet::paintCalculation()
 {
-    const bool scenario = m_kind == Kind::Scenario;
     const bool pnl = pnlShown();
     // The figures read the cost elements from the database: only when something shows them.
-    const PnLFigures p = scenario || pnl ? m_doc.pnlFigures(m_volumes) : PnLFigures();
-    if (scenario)
-        writeScenarioRows(m_sheet, m_doc, p);
-    else
+    const PnLFigures p = !m_traits.lineRows || pnl ? m_doc.pnlFigures(m_volumes) : PnLFigures();
+    if (m_traits.lineRows)
         writeResults(m_sheet, m_doc);
+    else
+        writeScenarioRows(m_sheet, m_doc, p);
     if (pnl)
-        writePnL(m_sheet, m_doc, p, {pnlFirstRow(), /*timesVolume*/ scenario, /*totalsBlock*/ scenario});
+        writePnL(m_sheet, m_doc, p, {pnlFirstRow(), m_traits.amountsTimesVolume, m_traits.totalsBlock});
 }
 
 void QuoteSheet::setInfoColumnsHidden(bool hidden)

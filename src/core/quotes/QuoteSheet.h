@@ -4,8 +4,8 @@
 // columns 5q to 5q + 4: titles in row 0, the merged title cell over rows 1 to 4, line i in row
 // 5 + i, the value in column 5q + 1), turns a grid cell into the (quote, line) the document works
 // in, and runs the whole sequence: load and paint, calculate and paint the results and the P&L,
-// fit the columns. The three grids differ only in their Kind; the windows wire their grid and
-// buttons to it and show its sheet.
+// fit the columns. The three grids differ only in their Kind, which picks one description of
+// what sets them apart; the windows wire their grid and buttons to it and show its sheet.
 //
 //   QuoteSheet view(db, QuoteSheet::Kind::Package);
 //   view.open(quoteIds);                    // what the window's first activation shows
@@ -89,14 +89,18 @@ public:
     int pnlFirstRow() const;
 
 private:
+    struct KindTraits;
+    static const KindTraits &traitsOf(Kind kind);
+
     bool loadQuotes(const TIntArray &quoteIds);
     void paintCalculation();
     bool pnlShown() const;
 
-    Kind m_kind;
+    const KindTraits &m_traits;
     QuoteDocument m_doc;
     Sheet m_sheet;
-    int m_packagePnLRow = 0;
+    // The grid's row count when loading ended: the bulk edit's P&L starts below it.
+    int m_loadedRows = 0;
     QString m_scenarioName;
     QVector<double> m_volumes;
 };

@@ -1,11 +1,11 @@
 #include "ui/quotes/editquote.h"
 
-#include "core/sheet/WorkbookWriter.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
 #include "ui/common/SheetView.h"
 #include "ui/common/Widgets.h"
+#include "ui/quotes/QuoteSheetExport.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -212,17 +212,3 @@ void TEditQuoteForm::reject()
 }
 
 void TEditQuoteForm::btn_ExportClick() { exportQuoteSheet(this, m_view.sheet(), m_behaviour.confirmOverwrite); }
-
-void exportQuoteSheet(QWidget *parent, const Sheet &sheet, bool confirmOverwrite)
-{
-    IDialogs::FileDialog d;
-    d.filter = QStringLiteral("Excel (*.xlsx);;All types (*)");
-    d.defaultSuffix = QStringLiteral("xlsx");
-    d.confirmOverwrite = confirmOverwrite;
-    const QString file = dialogs().saveFile(parent, d);
-    if (file.isEmpty())
-        return;
-    WorkbookWriter::save(sheet, file);
-    dialogs().message(QStringLiteral("File Saved"), QStringLiteral("Your file saved!"),
-                      IDialogs::Icon::Information);
-}

@@ -85,7 +85,3 @@ private:
     QPushButton *btn_Export;
     QPushButton *btn_RefreshRates;
 };
-
-// The export of the quote windows: the file dialog ("Excel|*.xlsx"), the grid written as a
-// workbook, then "File Saved". Errors are thrown to the caller's guard.
-void exportQuoteSheet(QWidget *parent, const Sheet &sheet, bool confirmOverwrite);

@@ -6,7 +6,7 @@
 #include "ui/common/Help.h"
 #include "ui/common/SheetView.h"
 #include "ui/common/Widgets.h"
-#include "ui/quotes/editquote.h"
+#include "ui/quotes/QuoteSheetExport.h"
 
 #include <QEvent>
 #include <QGuiApplication>

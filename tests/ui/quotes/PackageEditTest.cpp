@@ -348,6 +348,51 @@ TEST_F(PackageEditTest, TheCommonPnLStartsBelowTheLongestQuoteInEveryBlock)
     }
 }
 
+TEST_F(PackageEditTest, OpeningCalculatesOnceMoreSoAFormulaNamingALaterTotalIsCalculated)
+{
+    // Assembly's Labour = [Hours]+{Paint Total} counts into its total, and Paint Total comes later
+    // in the quote: one pass finds it without a value, so Labour stays uncalculated and its total
+    // and the price fail. The bulk edit's opening calculates again, with what the first pass left.
+    ScriptedDialogsScope dlg;
+    const qint32 forward = model(QStringLiteral("Forward"), QStringLiteral("EUR"));
+    modelCell(forward, wcA, ceLabour, QStringLiteral("[Hours]+{Paint Total}"), true);
+    modelCell(forward, wcP, ceMaterial, QStringLiteral("[Coats]*2"), true);
+    const qint32 q = header(QStringLiteral("F"), QStringLiteral("2026-02-01"), forward, package);
+    line(q, {wcA, -1, -1, QStringLiteral("Hours"), 1, 2.0});
+    line(q, {wcA, ceLabour, -1, QStringLiteral("Labour"), 3, std::nullopt, true});
+    line(q, {wcA, -1, -1, QStringLiteral("Assembly Total"), 4});
+    line(q, {wcP, -1, -1, QStringLiteral("Coats"), 1, 3.0});
+    line(q, {wcP, ceMaterial, -1, QStringLiteral("Material"), 3, std::nullopt, true});
+    line(q, {wcP, -1, -1, QStringLiteral("Paint Total"), 4});
+    line(q, {-1, -1, -1, QStringLiteral("Price"), 5});
+
+    TEditQuoteForm once(db()); // the quote editor opens with one pass
+    once.Init(q);
+    once.FormActivate();
+    auto f = open({q});
+    const struct
+    {
+        int row;
+        QString onePass, opened;
+    } rows[] = {
+        {6, QString(), Numbers::fmt4(8)},               // Labour: 2 + 6
+        {7, QStringLiteral("!!!"), Numbers::fmt4(8)},   // Assembly Total
+        {10, Numbers::fmt4(6), Numbers::fmt4(6)},       // Paint Total
+        {11, QStringLiteral("!!!"), Numbers::fmt4(14)}, // Price
+    };
+    for (const auto &r : rows) {
+        EXPECT_EQ(once.sheet().text(r.row, 1), r.onePass) << r.row;
+        EXPECT_EQ(f->sheet().text(r.row, 1), r.opened) << r.row;
+    }
+    for (int row = 0; row < f->sheet().rowCount(); ++row)
+        for (int col = 0; col < f->sheet().columnCount(); ++col)
+            EXPECT_NE(f->sheet().text(row, col), QStringLiteral("!!!")) << row << "," << col;
+    const int p = f->pnlFirstRow();
+    EXPECT_EQ(f->sheet().text(p, 1), Numbers::fmt4(8)) << "Labour in the P&L";
+    EXPECT_EQ(f->sheet().text(p + 2, 1), Numbers::fmt4(6)) << "Material";
+    EXPECT_EQ(once.sheet().rowCount(), 5 + 7) << "no P&L after one pass";
+}
+
 TEST_F(PackageEditTest, OneFailedPriceSuppressesEveryBlocksPnL)
 {
     ScriptedDialogsScope dlg;

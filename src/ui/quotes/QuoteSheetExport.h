@@ -1,0 +1,9 @@
+#pragma once
+// The export of the quote grids (the quote editor, the package bulk edit and the P&L view): the
+// file dialog ("Excel|*.xlsx"), the grid written as a workbook, then "File Saved".
+
+class QWidget;
+class Sheet;
+
+// Errors are thrown to the caller's guard; a cancelled file dialog writes nothing.
+void exportQuoteSheet(QWidget *parent, const Sheet &sheet, bool confirmOverwrite);

@@ -7,6 +7,8 @@
 
 #include <QVarLengthArray>
 
+#include <cmath>
+
 const QString QuoteDocument::TextNotOk = QStringLiteral("Line not ok");
 const QString QuoteDocument::TextCalcError = QStringLiteral("Calculation error, check variables!");
 const QString QuoteDocument::TextFailedValue = QStringLiteral("!!!");
@@ -452,6 +454,9 @@ void QuoteDocument::runCalculation()
                     if (l.QuoteVarType == 3 && l.Ok)
                         AddValueToCe(q, l.QuoteCEID, l.Value);
                 }
+                // Finite results can add up to more than a number holds: such a total fails
+                // as a formula that overflows does, rather than carry "inf" into the price.
+                ok = ok && std::isfinite(sum);
                 line.Value = sum;
                 line.HasValue = line.Ok = ok;
                 ix.states[i] = ok ? LineState::Calculated : LineState::Failed;
@@ -465,7 +470,7 @@ void QuoteDocument::runCalculation()
                 break;
             }
             case 5: {
-                const bool ok = !totalFailed;
+                const bool ok = !totalFailed && std::isfinite(totals);
                 line.Value = totals;
                 line.HasValue = line.Ok = ok;
                 ix.states[i] = ok ? LineState::Calculated : LineState::Failed;

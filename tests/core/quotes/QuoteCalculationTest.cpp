@@ -222,6 +222,56 @@ TEST_F(QuoteCalculationTest, FailedFormulaFailsItsLineTotalAndPriceButNotThePass
     }
 }
 
+TEST_F(QuoteCalculationTest, ASumWithoutAFiniteValueFailsLikeAFormula)
+{
+    // Each result is a number; what they add up to is not. A total or a price shown as "inf"
+    // would let the P&L be written with it.
+    const struct
+    {
+        const char *what;
+        QString labourA, materialA, labourB;
+        bool totalAOk, priceOk;
+    } cases[] = {
+        {"a centre total", QStringLiteral("17e307"), QStringLiteral("17e307"), QStringLiteral("1"), false, false},
+        {"the price", QStringLiteral("17e307"), QStringLiteral("0"), QStringLiteral("17e307"), true, false},
+        {"neither", QStringLiteral("1e307"), QStringLiteral("1e307"), QStringLiteral("1e307"), true, true},
+    };
+    Sql::Connection &db = conn();
+    const qint32 q = header(QStringLiteral("Q1"), QStringLiteral("2026-03-15"), mdl);
+    line(q, {wcA, ceLabour, -1, QStringLiteral("Labour"), 3, std::nullopt, true});
+    line(q, {wcA, ceMaterial, -1, QStringLiteral("Material"), 3, std::nullopt, true});
+    line(q, {wcA, -1, -1, QStringLiteral("Assembly Total"), 4});
+    line(q, {wcB, ceLabour, -1, QStringLiteral("Labour"), 3, std::nullopt, true});
+    line(q, {wcB, -1, -1, QStringLiteral("Paint Total"), 4});
+    line(q, {-1, -1, -1, QStringLiteral("Price"), 5});
+    const auto setFormula = [&](qint32 wc, qint32 ce, const QString &f) {
+        db.exec(QStringLiteral("UPDATE ModelWC SET ModelWCFormula=:f WHERE ModelWCWCID=:w AND ModelWCCostElement=:c"),
+                {{QStringLiteral("f"), f}, {QStringLiteral("w"), wc}, {QStringLiteral("c"), ce}});
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        setFormula(wcA, ceLabour, c.labourA);
+        setFormula(wcA, ceMaterial, c.materialA);
+        setFormula(wcB, ceLabour, c.labourB);
+        QuoteSheet calc(conn(), QuoteSheet::Kind::Quote);
+        const Sheet &s = calc.sheet();
+        ASSERT_TRUE(calc.load({q}));
+        calc.calculateLoaded();
+        for (int i : {0, 1, 3})
+            EXPECT_NE(s.text(5 + i, 1), QStringLiteral("!!!")) << i; // every formula has a value
+        EXPECT_EQ(s.text(5 + 2, 1) == QStringLiteral("!!!"), !c.totalAOk);
+        EXPECT_EQ(s.text(5 + 5, 1) == QStringLiteral("!!!"), !c.priceOk);
+        if (!c.priceOk)
+            EXPECT_EQ(s.text(5 + 5, 3), QStringLiteral("Line not ok"));
+        EXPECT_EQ(calc.document().priceOk(0), c.priceOk);
+        EXPECT_EQ(calc.document().AllPricesOk, c.priceOk);
+        EXPECT_EQ(s.rowCount() > 5 + 6, c.priceOk); // a P&L only under a price
+        for (int r = 0; r < s.rowCount(); ++r)
+            for (int col = 0; col < s.columnCount(); ++col)
+                EXPECT_FALSE(s.text(r, col).contains(QLatin1String("inf"))) << r << "," << col;
+    }
+}
+
 TEST_F(QuoteCalculationTest, ValuedFormulaWritesNegativesAsNegInTheLocale)
 {
     const qint32 q = header(QStringLiteral("N"), QStringLiteral("2026-01-01"), mdl);

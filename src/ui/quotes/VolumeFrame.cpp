@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHash>
 #include <QListWidget>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -190,10 +191,21 @@ QString TFrmVolume::scenarioName() const { return ed_VolumeName->text(); }
 
 void TFrmVolume::reload(int row)
 {
+    // A volume typed and not stored stays in the cell of its quote, wherever the rows go, until
+    // it is stored or let go.
+    QHash<qint32, QString> kept;
+    for (int r = 0; r < InScenarioQuotes.size() && r < QuoteVolumes->rowCount(); ++r)
+        if (const QTableWidgetItem *cell = QuoteVolumes->item(r, 1); cell && unstoredVolume(r, cell->text()))
+            kept.insert(InScenarioQuotes.at(r).QuoteSetupID, cell->text());
     NotInScenario = VS::quotesNotInScenario(*m_db, PackageID, VolumeID);
     InScenarioQuotes = VS::quotesInScenario(*m_db, VolumeID);
     FillUpList();
     FillUpVolumeList();
+    for (int r = 0; r < InScenarioQuotes.size(); ++r) {
+        const auto it = kept.constFind(InScenarioQuotes.at(r).QuoteSetupID);
+        if (it != kept.cend() && unstoredVolume(r, *it))
+            QuoteVolumes->item(r, 1)->setText(*it);
+    }
     if (!InScenarioQuotes.isEmpty())
         QuoteVolumes->setCurrentCell(qBound(0, row, int(InScenarioQuotes.size()) - 1), 0);
     CheckButtons();
@@ -285,19 +297,16 @@ void TFrmVolume::finishVolumeEdit()
 {
     // A button that takes the focus (Close) closes the cell's editor before its click arrives:
     // the entry handed over then is stored here, not after the window has gone.
-    if (m_enteredVolume) {
-        const auto [row, text] = *std::exchange(m_enteredVolume, std::nullopt);
-        storeOrKeepVolume(row, text);
-    }
+    storeEnteredVolume();
     // The speed buttons take no focus, so a volume cell can still be open when one is pressed:
     // its entry is stored before the list changes under it.
     if (const auto entry = closeVolumeEditor())
-        storeOrKeepVolume(entry->first, entry->second);
+        QuoteVolumesEditingDone(entry->first, entry->second);
     // Volumes that could not be stored before are still in their cells.
     for (int row = 0; row < InScenarioQuotes.size(); ++row) {
         const QString text = QuoteVolumes->item(row, 1)->text();
         if (unstoredVolume(row, text))
-            storeOrKeepVolume(row, text);
+            QuoteVolumesEditingDone(row, text);
     }
 }
 
@@ -315,19 +324,6 @@ std::optional<std::pair<int, QString>> TFrmVolume::closeVolumeEditor()
     QMetaObject::invokeMethod(QuoteVolumes, "closeEditor", Q_ARG(QWidget *, editor),
                               Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
     return entry;
-}
-
-void TFrmVolume::storeOrKeepVolume(int row, const QString &text)
-{
-    try {
-        QuoteVolumesEditingDone(row, text);
-    } catch (...) {
-        // The list shows what is stored now; a volume that could not be stored goes back into
-        // its cell, to be tried again or let go. A text that is no volume is not kept.
-        if (unstoredVolume(row, text))
-            QuoteVolumes->item(row, 1)->setText(text);
-        throw;
-    }
 }
 
 std::optional<double> TFrmVolume::unstoredVolume(int row, const QString &text) const
@@ -412,7 +408,12 @@ void TFrmVolume::QuoteVolumesEditingDone(int row, const QString &text)
             throw Failure(QStringLiteral("The volume cell is empty: type a number of 0 or more."));
         throw Failure(QStringLiteral("The volume \"%1\" is not a number of 0 or more.").arg(text));
     }
-    reloadOnFailure([&] { VS::setQuoteVolume(*m_db, VolumeID, row, *v); }, [&] { reload(row); });
+    // When the volume cannot be stored the lists show what the file holds, and the typed volume
+    // stays in its cell, to be tried again or let go.
+    reloadOnFailure([&] { VS::setQuoteVolume(*m_db, VolumeID, row, *v); }, [&] {
+        cell->setText(text);
+        reload(row);
+    });
     // Only this row changed. Reading the lists again would drop the quote just chosen in the
     // package's list by the very click that ended the edit.
     InScenarioQuotes[row].Volume = *v;

@@ -59,7 +59,8 @@ public:
     void ed_GenVolumeEditingDone();
     void ed_VolumeNameEditingDone();
     // Editing of the volume cell of list row `row` (0-based) ended with `text`. A text that is
-    // no volume, or a volume that cannot be stored, throws; the cell then shows the stored one.
+    // no volume throws, and the cell shows the stored one; a volume that cannot be stored
+    // throws and stays in its cell, while the rest of the lists show what the file holds.
     void QuoteVolumesEditingDone(int row, const QString &text);
     // What a cell's editor hands over as it closes: stored from the event loop once the editor
     // is gone, or by whatever needs it stored before that (finishVolumeEdit).
@@ -97,8 +98,6 @@ private:
     // list changes under it or the frame goes.
     void finishVolumeEdit();
     void storeEnteredVolume();
-    // As QuoteVolumesEditingDone, but a volume that cannot be stored stays in its cell.
-    void storeOrKeepVolume(int row, const QString &text);
     // The number a volume cell's text stands for, when it is one the scenario does not hold.
     std::optional<double> unstoredVolume(int row, const QString &text) const;
     // The open volume cell's editor, if any.

@@ -466,7 +466,8 @@ TEST_F(VolumeSetupTest, AFailedWriteIsReportedAndTheFrameShowsWhatIsStored)
     EXPECT_EQ(dlg->messages(), QStringList(4, QStringLiteral("Error: disk full")));
     EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=10"}));
     EXPECT_EQ(left(f), QStringList({"C : d"}));
-    EXPECT_EQ(right(f), QStringList({"A : d=10", "B : d=10"}));
+    // The volume that could not be stored stays in its cell for another try.
+    EXPECT_EQ(right(f), QStringList({"A : d=99", "B : d=10"}));
 
     // The name stays as typed for another try.
     refuse("UPDATE", "Volumes");
@@ -689,7 +690,7 @@ TEST_F(VolumeSetupTest, EndingAVolumeCellLeavesTheListsAndTheUsersChoiceAsTheyAr
     EXPECT_TRUE(dlg->messages().isEmpty());
 
     // A volume that cannot be stored is reported, and the lists show what the file holds, also
-    // what changed there meanwhile.
+    // what changed there meanwhile; the typed volume stays in its cell, to be tried again.
     db()->exec(QStringLiteral("UPDATE VolumeQuotes SET VQ_QuoteVolume=30 WHERE VQ_QuoteOrder=1"));
     db()->setBusyTimeout(50);
     {
@@ -701,14 +702,15 @@ TEST_F(VolumeSetupTest, EndingAVolumeCellLeavesTheListsAndTheUsersChoiceAsTheyAr
     }
     EXPECT_EQ(dlg->messages(), QStringList({"Error: database is locked"}));
     EXPECT_EQ(stored(id), QStringList({"A@0=7", "B@1=30", "C@2=4"}));
-    EXPECT_EQ(right(f), QStringList({"A : d=7", "B : d=30", "C : d=4"}));
+    EXPECT_EQ(right(f), QStringList({"A : d=99", "B : d=30", "C : d=4"}));
 
     // A click on "Close" with a cell open: the button takes the focus, which closes the editor
-    // before the click arrives; its entry is stored before the window goes.
+    // before the click arrives; its entry is stored before the window goes, and so is the
+    // volume kept from before.
     typeIntoCell(f, 2, QStringLiteral("42"));
     QTest::mouseClick(child<QAbstractButton>(w.get(), "btn_Close"), Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(stored(id), QStringList({"A@0=7", "B@1=30", "C@2=42"}));
+    EXPECT_EQ(stored(id), QStringList({"A@0=99", "B@1=30", "C@2=42"}));
     EXPECT_EQ(dlg->messages().size(), 1);
 }
 
@@ -877,6 +879,65 @@ TEST_F(VolumeSetupTest, AVolumeThatCannotBeStoredOnClosingStaysInItsCellAndTheQu
         }
         EXPECT_EQ(dlg->messages().size(), 2);
     }
+}
+
+TEST_F(VolumeSetupTest, AVolumeThatCannotBeStoredStaysInItsCellThroughWhatFailsAfterIt)
+{
+    addScenario(package, QStringLiteral("First"), 0, 4);
+    const qint32 id = addScenario(package, QStringLiteral("Second"), 1, 4);
+    VS::addQuotes(*db(), id, {quotes[0], quotes[1], quotes[2]}, 10);
+    db()->setBusyTimeout(50);
+    auto w = open(package);
+    QApplication::setActiveWindow(w.get());
+    w->tabs()->setCurrentIndex(1);
+    TFrmVolume *f = w->GetTabFrame(1);
+    {
+        FileLock lock(db()->fileName());
+        // A speed button stores the open cell first: refused, the volume stays in its cell.
+        typeIntoCell(f, 1, QStringLiteral("946"));
+        click(f, "btn_Up");
+        settle();
+        EXPECT_EQ(dlg->messages().size(), 1);
+        EXPECT_EQ(right(f), QStringList({"A : d=10", "B : d=946", "C : d=10"}));
+        // Another cell's store fails too, and reads the lists again: both volumes stay.
+        NumberEdit *editor = typeIntoCell(f, 0, QStringLiteral("5"));
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(dlg->messages().size(), 2);
+        EXPECT_EQ(right(f), QStringList({"A : d=5", "B : d=946", "C : d=10"}));
+
+        // Close with a name of the first tab refused and a cell of this one open: the question
+        // names the cell, and after "Stay" the cell still holds it, though its own store (the
+        // entry the closing editor handed over) is refused once more.
+        w->tabs()->setCurrentIndex(0);
+        auto *name = child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName");
+        name->setText(QStringLiteral("Peak"));
+        w->tabs()->setCurrentIndex(1);
+        typeIntoCell(f, 2, QStringLiteral("42"));
+        dlg->answers.push_back(QStringLiteral("Stay"));
+        QTest::mouseClick(child<QAbstractButton>(w.get(), "btn_Close"), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(w->isVisible());
+        ASSERT_EQ(dlg->questions(), QStringList({"Not Stored"}));
+        QString question;
+        for (const ScriptedDialogs::Asked &a : dlg->asked)
+            if (a.kind == ScriptedDialogs::Asked::Question)
+                question = a.text;
+        EXPECT_TRUE(question.contains(QLatin1String("the volume 42 for the quote \"C : d\""), Qt::CaseInsensitive))
+            << question.toStdString();
+        // One box for each refused write: the two volumes, the name as its box lost the focus to
+        // the tab change and again on closing, and the handed-over cell after "Stay".
+        EXPECT_EQ(dlg->messages(), QStringList(5, QStringLiteral("Error: database is locked")));
+        w->tabs()->setCurrentIndex(1);
+        EXPECT_EQ(right(f), QStringList({"A : d=5", "B : d=946", "C : d=42"}));
+    }
+    EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=10", "C@2=10"}));
+    // The lock is gone: closing stores every one of them.
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(stored(id), QStringList({"A@0=5", "B@1=946", "C@2=42"}));
+    EXPECT_EQ(scenarios(package), QStringList({"Peak@0", "Second@1"}));
 }
 
 TEST_F(VolumeSetupTest, NumbersShownRoundedAreNotTakenForTypedOnes)

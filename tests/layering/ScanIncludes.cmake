@@ -1,10 +1,11 @@
 # Reads every include line of the core's sources, for the ways around the compile probes: a
 # quoted include is looked up beside the including file before any include root, so
-# "../../ui/common/ErrorGuard.h" reaches a window header; and Qt's include root, which the core
-# needs for QtCore, also holds <QtWidgets/QWidget>. A core file may include "core/..." headers
-# (no "..") and, of Qt, QtCore only; any include that is not a plain name cannot be checked and
-# is refused too.
-#   -DSCAN=<folder or file>   [-DEXPECT=<text one of the refusals must hold>]
+# "../../ui/common/ErrorGuard.h" reaches a window header; Qt's include root, which the core
+# needs for QtCore, also holds <QtWidgets/QWidget>; and ".." climbs out of any folder an angle
+# include names, so <core/../ui/...> and <QtCore/../QtWidgets/...> reach windows as well. A
+# core file may include "core/..." headers and, of Qt, QtCore only, and no include may hold a
+# ".." step; any include that is not a plain name cannot be checked and is refused too.
+#   -DSCAN=<folder or file>   [-DEXPECT=<the reason every include line of a probe is refused for>]
 if(IS_DIRECTORY ${SCAN})
   file(GLOB_RECURSE files LIST_DIRECTORIES false ${SCAN}/*)
 else()
@@ -24,7 +25,9 @@ foreach(f IN LISTS files)
     elseif(line MATCHES "^[ \t]*#[ \t]*include(_next)?[ \t]*<([^>]*)>")
       set(name ${CMAKE_MATCH_2})
       # A bare <QtWidgets> or <QWidget> is not on the core's include path: the compiler stops it.
-      if(name MATCHES "^Qt[A-Za-z0-9]+/" AND NOT name MATCHES "^QtCore/")
+      if(name MATCHES "(^|/)\\.\\.(/|$)")
+        set(why "an angle include that climbs with ..")
+      elseif(name MATCHES "^Qt[A-Za-z0-9]+/" AND NOT name MATCHES "^QtCore/")
         set(why "a Qt module other than QtCore")
       endif()
     else()
@@ -42,8 +45,18 @@ if(NOT DEFINED EXPECT)
   endif()
   return()
 endif()
-# A probe: the scan must refuse it, for the reason given.
-string(FIND "${refusals}" "${EXPECT}" at)
-if(at EQUAL -1)
-  message(FATAL_ERROR "The scan did not refuse ${SCAN} for \"${EXPECT}\":\n${refusals}")
+# A probe: the scan must refuse each of its include lines, for the reason given.
+file(STRINGS ${SCAN} probe_lines REGEX "^[ \t]*#[ \t]*include")
+list(LENGTH probe_lines expected)
+set(refused 0)
+string(REPLACE "\n" ";" entries "${refusals}")
+foreach(entry IN LISTS entries)
+  string(FIND "${entry}" ": ${EXPECT}: " at)
+  if(NOT at EQUAL -1)
+    math(EXPR refused "${refused} + 1")
+  endif()
+endforeach()
+if(expected EQUAL 0 OR NOT refused EQUAL expected)
+  message(FATAL_ERROR "The scan refused ${refused} of the ${expected} include lines of ${SCAN} "
+                      "for \"${EXPECT}\":\n${refusals}")
 endif()

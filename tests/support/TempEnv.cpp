@@ -27,6 +27,24 @@ QString TempEnvTest::makeDatabaseWithView(const QString &name) const
     return file;
 }
 
+void TempEnvTest::damageTable(const QString &file, const QString &table)
+{
+    qint64 root = 0;
+    qint64 pageSize = 0;
+    {
+        Sql::Connection db(file);
+        root = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type='table' AND name=:t"),
+                         {{QStringLiteral("t"), table}})
+                   .toLongLong();
+        pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
+    ASSERT_GT(root, 1) << table.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((root - 1) * pageSize));
+    f.write(QByteArray(pageSize, '\xff'));
+}
+
 QString TempEnvTest::makeDatabase(const QString &name)
 {
     const QString file = path(name);

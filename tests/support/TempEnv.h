@@ -21,6 +21,9 @@ protected:
     QString writeFile(const QString &name, const QByteArray &bytes) const;
     // A database at path(name) whose QuoteSetup is a view that never ends; db() stays as it was.
     QString makeDatabaseWithView(const QString &name) const;
+    // Overwrites the first page of the table's rows in the file: the structure still reads as a
+    // sound database, a statement that reads the table meets the damage.
+    static void damageTable(const QString &file, const QString &table);
     // Creates a fresh database with every table at path(name) and opens db() on it.
     QString makeDatabase(const QString &name = QStringLiteral("test.db"));
     // The handle on the database makeDatabase made last; null before.

@@ -65,8 +65,11 @@ void addIndexes(Sql::Connection &db)
         try {
             if (Sql::tableExists(db, QString::fromLatin1(ix.table)))
                 db.exec(QString::fromLatin1(ix.sql));
-        } catch (const Sql::Error &) {
-            // A read-only or locked file works without them, only slower.
+        } catch (const Sql::Error &e) {
+            // A read-only or locked file works without them, only slower. A damaged one does
+            // not work at all: said now, before a window reads as far as the damage.
+            if (e.isDamaged())
+                throw;
         }
     }
 }
@@ -75,16 +78,28 @@ Sql::Database open(const QString &fileName)
 {
     const FileCheck check = checkFile(fileName, Depth::Structure);
     if (check.kind != FileCheck::Database)
-        throw Failure(check.problem
-                      + QStringLiteral("\nChoose the database with \"Open Database\" in the Settings menu."));
+        throw Failure(check.problem + QLatin1Char('\n') + wayOut(check.kind));
     Sql::Database db = Sql::open(fileName);
     addIndexes(*db);
     return db;
 }
 
+QString wayOut(FileCheck::Kind kind)
+{
+    switch (kind) {
+    case FileCheck::InUse:
+        return QStringLiteral("Try again once the other program has let it go, or choose another "
+                              "database with \"Open Database\" in the Settings menu.");
+    case FileCheck::Damaged:
+        return Sql::damageWayOut();
+    default:
+        return QStringLiteral("Choose the database with \"Open Database\" in the Settings menu.");
+    }
+}
+
 FileCheck checkFile(const QString &fileName, Depth depth)
 {
-    const QString shown = QLatin1Char('"') + QDir::toNativeSeparators(fileName) + QLatin1Char('"');
+    const QString shown = Sql::shownFileName(fileName);
     // The detail (an error text) goes after the file name is put in, so that nothing in it
     // is read as a place holder.
     const auto verdict = [&](FileCheck::Kind kind, const QString &text, const QString &detail = {}) {
@@ -97,7 +112,7 @@ FileCheck checkFile(const QString &fileName, Depth depth)
         return verdict(FileCheck::Folder, QStringLiteral("%1 is a folder, not a database file."));
     // A pipe or a device is never a database, and reading one can wait for ever.
     if (!info.isFile())
-        return verdict(FileCheck::NotDatabase, QStringLiteral("The file %1 is not a database file."));
+        return {FileCheck::NotDatabase, Sql::notADatabaseFileText(fileName)};
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return verdict(FileCheck::Unreadable, QStringLiteral("The file %1 cannot be read: "),
@@ -110,10 +125,9 @@ FileCheck checkFile(const QString &fileName, Depth depth)
         return verdict(FileCheck::Empty, QStringLiteral("The file %1 is empty. \"Create Database\" "
                                                         "makes the tables in it."));
     if (!header.startsWith(QByteArray("SQLite format 3\0", 16)))
-        return verdict(FileCheck::NotDatabase, QStringLiteral("The file %1 is not a database file."));
-    const QString damaged = QStringLiteral("The database file %1 is damaged: ");
+        return {FileCheck::NotDatabase, Sql::notADatabaseFileText(fileName)};
     if (header.size() < 100)
-        return verdict(FileCheck::Damaged, damaged, QStringLiteral("it ends inside its header."));
+        return {FileCheck::Damaged, Sql::damagedFileText(fileName, QStringLiteral("it ends inside its header."))};
     try {
         Sql::Connection db(fileName);
         // A truncated or overwritten file opens like any other; only reading its pages shows
@@ -121,7 +135,7 @@ FileCheck checkFile(const QString &fileName, Depth depth)
         if (depth == Depth::Pages) {
             const QString result = db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
             if (result != QLatin1String("ok"))
-                return verdict(FileCheck::Damaged, damaged, result);
+                return {FileCheck::Damaged, Sql::damagedFileText(fileName, result)};
         }
         // The windows read and write these names as tables: a view there (one that never ends
         // freezes the program) or an index is refused. The user's own triggers are theirs.
@@ -145,14 +159,29 @@ FileCheck checkFile(const QString &fileName, Depth depth)
             if (Sql::tableExists(db, QString::fromLatin1(t.name)))
                 return {FileCheck::Database, {}};
     } catch (const Sql::Error &e) {
-        // Mostly a damaged file; the text says when it is something else (a lock, say).
-        return verdict(FileCheck::Damaged, QStringLiteral("The database file %1 cannot be read: "),
-                       e.message());
+        // Told by SQLite's result code: its message texts are for people and may change.
+        if (e.isBusy())
+            return verdict(FileCheck::InUse,
+                           QStringLiteral("The database file %1 is in use by another program, "
+                                          "which keeps it locked."));
+        if (e.isDamaged())
+            return {FileCheck::Damaged, Sql::damagedFileText(fileName, e.engineMessage())};
+        return verdict(FileCheck::Unreadable, QStringLiteral("The database file %1 cannot be read: "),
+                       e.engineMessage());
     }
     return verdict(FileCheck::NoTables,
                    QStringLiteral("The file %1 is a database without the tables of this program. "
                                   "\"Create Database\" adds them."));
 }
+
+namespace {
+
+QString refusalOf(const FileCheck &check)
+{
+    return check.problem + QStringLiteral("\nIt was not taken as the database; the current one stays.");
+}
+
+} // namespace
 
 QString chosenDatabaseRefusal(const QString &fileName)
 {
@@ -163,8 +192,21 @@ QString chosenDatabaseRefusal(const QString &fileName)
     case FileCheck::Folder:
         return {};
     default:
-        return check.problem + QStringLiteral("\nIt was not taken as the database; the current "
-                                              "one stays.");
+        return refusalOf(check);
+    }
+}
+
+QString newDatabaseRefusal(const QString &fileName)
+{
+    const FileCheck check = checkFile(fileName);
+    switch (check.kind) {
+    case FileCheck::Database: // gains the tables it lacks
+    case FileCheck::Missing:  // made here
+    case FileCheck::Empty:    // SQLite takes an empty file as an empty database
+    case FileCheck::NoTables: // another program's database gains our tables beside its own
+        return {};
+    default:
+        return refusalOf(check);
     }
 }
 

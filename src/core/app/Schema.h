@@ -44,7 +44,8 @@ struct FileCheck
         NotTable,    // a database in which a name of our tables is taken by a view or an index
         NotDatabase, // any other file: text, a workbook, an archive, ...
         Damaged,     // an SQLite file that cannot be read whole, such as a truncated copy
-        Unreadable,  // a file that cannot be opened for reading
+        InUse,       // a database that another program keeps locked beyond the busy time
+        Unreadable,  // a file that cannot be opened or read
         Missing,
         Folder,
     };
@@ -66,5 +67,12 @@ FileCheck checkFile(const QString &fileName, Depth depth = Depth::Pages);
 // then. An empty file or one without the tables is refused here: only creating the database
 // makes its tables.
 QString chosenDatabaseRefusal(const QString &fileName);
+// The same for a file chosen to create the database in: a new name, an empty file, or a database
+// (of this program, or one without its tables) is taken, and gains the tables it lacks. Anything
+// else, a folder included, is refused before the settings name it.
+QString newDatabaseRefusal(const QString &fileName);
+
+// What the user can do about a file that the check refuses, in one sentence.
+QString wayOut(FileCheck::Kind kind);
 
 } // namespace Schema

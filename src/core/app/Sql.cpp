@@ -1,8 +1,60 @@
 #include "core/app/Sql.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <sqlite3.h>
 
 namespace Sql {
+
+// ---------------------------------------------------------------------------------------------
+bool Error::isBusy() const
+{
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool Error::isDamaged() const
+{
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+QString shownFileName(const QString &fileName)
+{
+    return QLatin1Char('"') + QDir::toNativeSeparators(fileName) + QLatin1Char('"');
+}
+
+QString damagedFileText(const QString &fileName, const QString &detail)
+{
+    // The detail (an error text) goes after the name, so that nothing in it is read as a place
+    // holder.
+    return QStringLiteral("The database file %1 is damaged: ").arg(shownFileName(fileName)) + detail;
+}
+
+QString notADatabaseFileText(const QString &fileName)
+{
+    return QStringLiteral("The file %1 is not a database file.").arg(shownFileName(fileName));
+}
+
+QString damageWayOut()
+{
+    return QStringLiteral("Choose another database file, or a sound copy of this one, with \"Open "
+                          "Database\" in the Settings menu.");
+}
+
+QString unreadableFileText(const QString &fileName, const QString &detail)
+{
+    // SQLite says "file is not a database" both for a file that never was one and for one whose
+    // header was damaged; its first bytes tell which.
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray start = file.read(16);
+        if (!start.isEmpty() && !start.startsWith(QByteArray("SQLite format 3\0", 16)))
+            return notADatabaseFileText(fileName);
+    }
+    return damagedFileText(fileName, detail);
+}
 
 // ---------------------------------------------------------------------------------------------
 Connection::Connection(const QString &fileName, Mode mode)
@@ -24,12 +76,13 @@ Connection::Connection(const QString &fileName, Mode mode)
         path.prepend("./");
     const int rc = sqlite3_open_v2(path.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                           : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                 : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = m_db ? sqlite3_extended_errcode(m_db) : rc;
         if (m_db)
             sqlite3_close_v2(m_db);
         m_db = nullptr;
-        throw Error(msg + QStringLiteral(" (") + fileName + QLatin1Char(')'));
+        throw Error(msg + QStringLiteral(" (") + fileName + QLatin1Char(')'), code, msg);
     }
     sqlite3_extended_result_codes(m_db, 0);
     sqlite3_busy_timeout(m_db, 2000);
@@ -56,17 +109,30 @@ void Connection::fail(const QString &context) const
     QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
     if (!context.isEmpty())
         msg += QStringLiteral("\n") + context;
-    throw Error(msg);
+    raise(sqlite3_extended_errcode(m_db), msg);
+}
+
+void Connection::raise(int code, const QString &message) const
+{
+    const int primary = code & 0xff;
+    if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)
+        throw Error(message, code);
+    // Damage passes the fast check of every opening and shows only when a statement reaches
+    // the page: whichever window meets it names the file and the way out, in the words that
+    // Open Database uses for it, instead of SQLite's bare "database disk image is malformed".
+    throw Error(unreadableFileText(m_fileName, message) + QLatin1Char('\n') + damageWayOut(), code,
+                message);
 }
 
 void Connection::exec(const QString &sql)
 {
     char *err = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &err); rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_free(err);
-        throw Error(msg);
+        const int code = sqlite3_extended_errcode(m_db);
+        raise((code & 0xff) == (rc & 0xff) ? code : rc, msg);
     }
 }
 
@@ -216,8 +282,9 @@ bool Statement::next()
     m_done = true;
     if (rc != SQLITE_DONE) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_conn->handle()));
+        const int code = sqlite3_extended_errcode(m_conn->handle());
         sqlite3_reset(m_stmt);
-        throw Error(msg);
+        m_conn->raise(code, msg);
     }
     return false;
 }

@@ -15,12 +15,42 @@ struct sqlite3_stmt;
 
 namespace Sql {
 
-// An error of the database engine; the text is SQLite's own message.
+// An error of the database engine; the text is SQLite's own message, except for a file whose
+// pages cannot be read as a database, which is named as Open Database names it, with the way out.
+// The engine's result code tells what happened: its message text is for people only.
 class Error : public Failure
 {
 public:
-    using Failure::Failure;
+    // `code` is SQLite's extended result code; 0 for an error of this layer or of a rule.
+    explicit Error(const QString &message, int code = 0, const QString &engineMessage = {})
+        : Failure(message)
+        , m_code(code)
+        , m_engineMessage(engineMessage.isEmpty() ? message : engineMessage)
+    {
+    }
+    int code() const { return m_code; }
+    // SQLite's own text, whatever message() says.
+    QString engineMessage() const { return m_engineMessage; }
+    // Another connection (another program) holds the file locked, beyond the busy time.
+    bool isBusy() const;
+    // The file's pages or header do not read as a database: damaged, or overwritten.
+    bool isDamaged() const;
+
+private:
+    int m_code = 0;
+    QString m_engineMessage;
 };
+
+// How a database file is named in a message: quoted, in the platform's separators.
+QString shownFileName(const QString &fileName);
+// The words for a file whose pages cannot be read as a database, the same in the file check
+// and wherever a statement meets the damage: "The database file ... is damaged: " + detail, or,
+// for a file that does not begin as an SQLite database, that it is not a database file.
+QString unreadableFileText(const QString &fileName, const QString &detail);
+QString damagedFileText(const QString &fileName, const QString &detail);
+QString notADatabaseFileText(const QString &fileName);
+// What the user can do about such a file.
+QString damageWayOut();
 
 class Statement;
 class Transaction;
@@ -53,6 +83,8 @@ public:
     QVector<QVariantList> rows(const QString &sql, const QVariantMap &params = {});
 
     [[noreturn]] void fail(const QString &context = {}) const;
+    // Throws the Error for a failure whose result code is `code`, with SQLite's text `message`.
+    [[noreturn]] void raise(int code, const QString &message) const;
 
     // How long a statement waits for another connection's lock before it fails (2 s at first).
     void setBusyTimeout(int milliseconds);

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -202,19 +203,26 @@ void TWMain::CheckBaseDirs()
                 return;
             }
             setWindowTitle(kTitle);
-            // Say which file, and what is wrong with it, above the question.
-            if (check.kind == Schema::FileCheck::Missing || check.kind == Schema::FileCheck::Folder)
-                text = QStringLiteral("No database file was found at:\n") + QDir::toNativeSeparators(path)
-                       + QStringLiteral("\n\n") + text;
-            else
-                text = check.problem + QStringLiteral("\n\n") + text;
+            // A file is set: say which, and what is wrong with it, and ask for another one
+            // rather than claim that none is set.
+            const QString why = check.kind == Schema::FileCheck::Missing
+                                    ? QStringLiteral("No database file was found at:\n") + QDir::toNativeSeparators(path)
+                                    : check.problem;
+            const QString ask = QStringLiteral("Do you want to select another database file or create a new one?");
+            text = why + QStringLiteral("\n\n")
+                   + (check.kind == Schema::FileCheck::InUse
+                          ? QStringLiteral("To try it again once that program has let it go, choose "
+                                           "\"Select\" and the same file. ") + ask
+                          : ask);
         }
         const int answer = dialogs().question(
             QStringLiteral("File not selected!"), text, IDialogs::Icon::None,
             {QStringLiteral("No"), QStringLiteral("Select"), QStringLiteral("Create New")}, 2, -1);
         switch (answer) {
         case 2:
-            CreateBaseTables();
+            // A file that cannot be made a database is said in the error box, and the question
+            // comes again, as after a cancelled choice.
+            guarded([this] { CreateBaseTables(); });
             break;
         case 1: {
             TOptions options;
@@ -242,6 +250,14 @@ void TWMain::CreateBaseTables()
     const QString file = dialogs().saveFile(this, d);
     if (file.isEmpty())
         return;
+    // A file that cannot become a database (text, a folder, a damaged or foreign file) is
+    // refused before the settings name it: the current database and the caption stay.
+    if (const QString refusal = Schema::newDatabaseRefusal(file); !refusal.isEmpty()) {
+        showErrorBox(refusal);
+        return;
+    }
+    // The caption names the file of the settings from now on, whatever creating does.
+    const auto caption = qScopeGuard([this] { setWindowTitle(captionFor(Glob.DataBaseDir)); });
     Glob.DataBaseDir = file;
     // The choice is in the settings before any table exists, so the next check finds it even
     // when creating the tables fails half way.

@@ -18,7 +18,9 @@ public:
 
     // Asks until an existing database file is set, the user quits, or the question is closed.
     void CheckBaseDirs();
-    // Lets the user name a new file and creates every table it lacks.
+    // Lets the user name a new file and creates every table it lacks. A file that cannot become
+    // the database is refused with the file check's words before the settings change; once they
+    // name the file, so does the caption.
     void CreateBaseTables();
     // "Quorvane", or "Quorvane - " + the file name of an existing database.
     static QString captionFor(const QString &dataBaseDir);

@@ -201,29 +201,30 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
         QString file;
         K kind;
         bool refusedWhenChosen;
+        bool refusedWhenCreated; // chosen to create the database in
         bool seenOnlyInItsPages = false; // the structure alone looks like a database
     };
     const Case cases[] = {
-        {"a database", valid, K::Database, false},
-        {"a database of an older version", older, K::Database, false},
-        {"an empty file", writeFile(QStringLiteral("empty.db"), {}), K::Empty, true},
-        {"a text file", writeFile(QStringLiteral("notes.txt"), "Quote notes\nline two\n"), K::NotDatabase, true},
-        {"a truncated copy", writeFile(QStringLiteral("half.db"), whole.left(whole.size() / 2)), K::Damaged, true},
+        {"a database", valid, K::Database, false, false},
+        {"a database of an older version", older, K::Database, false, false},
+        {"an empty file", writeFile(QStringLiteral("empty.db"), {}), K::Empty, true, false},
+        {"a text file", writeFile(QStringLiteral("notes.txt"), "Quote notes\nline two\n"), K::NotDatabase, true, true},
+        {"a truncated copy", writeFile(QStringLiteral("half.db"), whole.left(whole.size() / 2)), K::Damaged, true, true},
         {"a copy whose later pages were overwritten",
          writeFile(QStringLiteral("overwritten.db"), whole.left(whole.size() / 2) + QByteArray(whole.size() - whole.size() / 2, '\xff')),
-         K::Damaged, true, true},
-        {"a copy cut inside its header", writeFile(QStringLiteral("head.db"), whole.left(60)), K::Damaged, true},
-        {"a workbook", workbook, K::NotDatabase, true},
+         K::Damaged, true, true, true},
+        {"a copy cut inside its header", writeFile(QStringLiteral("head.db"), whole.left(60)), K::Damaged, true, true},
+        {"a workbook", workbook, K::NotDatabase, true, true},
         {"a zip archive", writeFile(QStringLiteral("a.zip"), QByteArray("PK\x03\x04", 4) + QByteArray(200, 'z')),
-         K::NotDatabase, true},
-        {"a database without our tables", foreign, K::NoTables, true},
-        {"a database with a view in place of a table", viewed, K::NotTable, true},
-        {"a database with an index in place of a table", indexed, K::NotTable, true},
-        {"a database with a trigger of its user", triggered, K::Database, false},
-        {"a missing file", path(QStringLiteral("missing.db")), K::Missing, false},
-        {"no name at all", QString(), K::Missing, false},
-        {"a folder", path(QStringLiteral("folder.db")), K::Folder, false},
-        {"a pipe, which no reading may wait on", pipe, K::NotDatabase, true},
+         K::NotDatabase, true, true},
+        {"a database without our tables", foreign, K::NoTables, true, false},
+        {"a database with a view in place of a table", viewed, K::NotTable, true, true},
+        {"a database with an index in place of a table", indexed, K::NotTable, true, true},
+        {"a database with a trigger of its user", triggered, K::Database, false, false},
+        {"a missing file", path(QStringLiteral("missing.db")), K::Missing, false, false},
+        {"no name at all", QString(), K::Missing, false, false},
+        {"a folder", path(QStringLiteral("folder.db")), K::Folder, false, true},
+        {"a pipe, which no reading may wait on", pipe, K::NotDatabase, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,6 +242,10 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
         EXPECT_EQ(!refusal.isEmpty(), c.refusedWhenChosen);
         if (c.refusedWhenChosen)
             EXPECT_EQ(refusal, check.problem + QStringLiteral("\nIt was not taken as the database; the current one stays."));
+        const QString createRefusal = Schema::newDatabaseRefusal(c.file);
+        EXPECT_EQ(!createRefusal.isEmpty(), c.refusedWhenCreated);
+        if (c.refusedWhenCreated)
+            EXPECT_EQ(createRefusal, check.problem + QStringLiteral("\nIt was not taken as the database; the current one stays."));
         // Only read: no file made, none changed, nothing left beside it.
         const QFileInfo after(c.file);
         EXPECT_EQ(after.exists(), before.exists());
@@ -254,4 +259,27 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
               QStringLiteral("The file \"") + QDir::toNativeSeparators(viewed)
                   + QStringLiteral("\" is not a database of this program: QuoteSetup is a view, not a table."));
     EXPECT_TRUE(Schema::checkFile(indexed).problem.endsWith(QLatin1String(": Package is an index, not a table.")));
+}
+
+TEST_F(SchemaTest, AFileLockedByAnotherProgramIsInUseNotDamaged)
+{
+    const QString file = makeDatabase(QStringLiteral("busy.db"));
+    // Another program in the middle of writing it, for longer than the busy time.
+    Sql::Connection other(file);
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    const Schema::FileCheck check = Schema::checkFile(file, Schema::Depth::Structure);
+    EXPECT_EQ(check.kind, Schema::FileCheck::InUse);
+    EXPECT_EQ(check.problem, QStringLiteral("The database file \"") + QDir::toNativeSeparators(file)
+                                 + QStringLiteral("\" is in use by another program, which keeps it locked."));
+    // A window opened on it says so, and what to do.
+    try {
+        Schema::open(file);
+        ADD_FAILURE() << "a locked file was opened";
+    } catch (const Failure &e) {
+        EXPECT_EQ(e.message(), check.problem + QStringLiteral("\nTry again once the other program has let it go, or "
+                                                              "choose another database with \"Open Database\" in the "
+                                                              "Settings menu."));
+    }
+    other.exec(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(Schema::checkFile(file, Schema::Depth::Structure).kind, Schema::FileCheck::Database);
 }

@@ -84,6 +84,65 @@ TEST_F(SqlTest, ANameThatLooksLikeAUriIsThatFile)
     EXPECT_THROW(Sql::Connection{QStringLiteral("file:missing.db")}, Sql::Error);
 }
 
+TEST_F(SqlTest, AnErrorIsToldBySQLitesResultCodeNotByItsWords)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(Sql::Connection &, const QString &file)> attempt;
+        bool busy;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"a lock that another connection holds beyond the busy time",
+         [](Sql::Connection &db, const QString &file) {
+             Sql::Connection other(file);
+             other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+             db.setBusyTimeout(20);
+             db.scalar(QStringLiteral("SELECT count(*) FROM WC"));
+         },
+         true, false},
+        {"a refusal whose words read like a lock",
+         [](Sql::Connection &db, const QString &) {
+             db.exec(QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON WC BEGIN SELECT RAISE(ABORT, 'database is locked'); END"));
+             db.exec(QStringLiteral("INSERT INTO WC (WC_Name) VALUES ('A')"), {});
+         },
+         false, false},
+        {"damaged pages",
+         [this](Sql::Connection &, const QString &file) {
+             damageTable(file, QStringLiteral("WC"));
+             Sql::Connection fresh(file); // the structure is sound: it opens
+             fresh.scalar(QStringLiteral("SELECT count(*) FROM WC"));
+         },
+         false, true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("case %1.db").arg(++n));
+        Schema::createMissingTables(file);
+        Sql::Connection db(file);
+        db.exec(QStringLiteral("INSERT INTO WC (WC_Name) VALUES ('first')"), {});
+        try {
+            c.attempt(db, file);
+            ADD_FAILURE() << "no error";
+        } catch (const Sql::Error &e) {
+            EXPECT_EQ(e.isBusy(), c.busy) << e.code();
+            EXPECT_EQ(e.isDamaged(), c.damaged) << e.code();
+            if (!c.damaged) {
+                EXPECT_EQ(e.message(), QStringLiteral("database is locked"));
+                continue;
+            }
+            // Wherever a statement meets the damage: the file named as damaged, and the way out.
+            EXPECT_EQ(e.engineMessage(), QStringLiteral("database disk image is malformed"));
+            EXPECT_EQ(e.message(), QStringLiteral("The database file \"") + QDir::toNativeSeparators(file)
+                                       + QStringLiteral("\" is damaged: database disk image is malformed\n"
+                                                        "Choose another database file, or a sound copy of this "
+                                                        "one, with \"Open Database\" in the Settings menu."));
+        }
+    }
+}
+
 TEST_F(TransactionTest, TransactionRollsBackUnlessCommitted)
 {
     makeDatabase();

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +20,8 @@
 #include <QTest>
 #include <QRegularExpression>
 #include <QTimer>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -57,6 +60,13 @@ protected:
         db()->exec("INSERT INTO ModelWC (ModelWCModelID, ModelWCWCID, ModelWCCostElement, ModelWCFormula, "
                    "ModelWCOrder, ModelWCisAdder) VALUES (1, 1, 1, '1', 1, 1)");
         return file;
+    }
+    static QString storedDatabase()
+    {
+        TGlobals read;
+        read.AppConfigDir = Glob.AppConfigDir;
+        read.ReadIni();
+        return read.DataBaseDir;
     }
     int tableCount(const QString &file)
     {
@@ -163,20 +173,100 @@ TEST_F(MainWindowTest, SelectChoosingAFileInTheOpenDialogEndsTheCheck)
     EXPECT_EQ(read.DataBaseDir, file);
 }
 
-TEST_F(MainWindowTest, CreateDatabaseOnABadFileKeepsTheChoiceAndRaises)
+TEST_F(MainWindowTest, CreateDatabaseRefusesWhatItCannotMakeADatabaseOfBeforeTheSettingsChange)
 {
-    const QString junk = path("junk.txt");
-    QFile f(junk);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(2048, 'z'));
-    f.close();
-    dlg->answers = {junk};
+    const QString current = makeDatabase("cur.db");
+    Glob.WriteIni();
+    const QString text = writeFile("notes.txt", "not a database\n");
+    const QString viewed = makeDatabaseWithView("view.db");
+    const QString damaged = writeFile("damaged.db", QByteArray("SQLite format 3\0", 16) + QByteArray(4096 - 16, '\xff'));
+    const QString folder = path("folder.db");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto named = [](const QString &file) { return "\"" + QDir::toNativeSeparators(file) + "\""; };
+    const struct
+    {
+        const char *what;
+        QString file;
+        QString problem;
+    } cases[] = {
+        {"a text file", text, "The file " + named(text) + " is not a database file."},
+        {"a view in place of a table", viewed,
+         "The file " + named(viewed) + " is not a database of this program: QuoteSetup is a view, not a table."},
+        {"a damaged database", damaged, "The database file " + named(damaged) + " is damaged: file is not a database"},
+        {"a folder", folder, named(folder) + " is a folder, not a database file."},
+    };
+    const auto contents = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
     TWMain w;
-    EXPECT_THROW(w.CreateBaseTables(), Sql::Error);
-    TGlobals read;
-    read.AppConfigDir = Glob.AppConfigDir;
-    read.ReadIni();
-    EXPECT_EQ(read.DataBaseDir, junk);
+    w.CheckBaseDirs();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = contents(c.file);
+        // From the menu: the check's reason, and the current database stays, in the settings
+        // and in the caption; the chosen file is left as it was.
+        dlg->asked.clear();
+        dlg->answers = {c.file};
+        w.action("M_CreateDatabase")->trigger();
+        EXPECT_EQ(dlg->messages(), QStringList{"Error: " + c.problem + "\nIt was not taken as the database; the current one stays."});
+        EXPECT_EQ(Glob.DataBaseDir, current);
+        EXPECT_EQ(storedDatabase(), current);
+        EXPECT_EQ(w.windowTitle(), "Quorvane - cur.db");
+        EXPECT_EQ(contents(c.file), before);
+    }
+
+    // "Create New" in the database question: the refusal, then the question once more.
+    Glob.DataBaseDir.clear();
+    Glob.WriteIni();
+    dlg->asked.clear();
+    dlg->answers = {"Create New", text, "<close>"};
+    w.CheckBaseDirs();
+    EXPECT_EQ(dlg->questions(), QStringList({kQuestion, kQuestion}));
+    EXPECT_EQ(dlg->messages().size(), 1);
+    EXPECT_EQ(storedDatabase(), QString());
+}
+
+TEST_F(MainWindowTest, CreateDatabaseTakesANewNameAnEmptyFileOrADatabaseAndTheCaptionFollowsAtOnce)
+{
+    const QString first = makeDatabase("first.db");
+    Glob.WriteIni();
+    const QString older = path("older.db"); // made before the volume tables
+    Schema::createMissingTables(older);
+    {
+        Sql::Connection db(older);
+        db.exec("DROP TABLE Volumes");
+        db.exec("DROP TABLE VolumeQuotes");
+        db.exec("INSERT INTO WC (WC_Name) VALUES ('kept')");
+    }
+    const QString empty = writeFile("empty", {});
+    const QString fresh = path("new");
+    TWMain w;
+    w.CheckBaseDirs();
+    ASSERT_EQ(w.windowTitle(), "Quorvane - first.db");
+    for (const QString &file : {older, empty, fresh}) {
+        SCOPED_TRACE(file.toStdString());
+        dlg->asked.clear();
+        dlg->answers = {file};
+        w.action("M_CreateDatabase")->trigger();
+        EXPECT_TRUE(dlg->messages().isEmpty());
+        EXPECT_EQ(Glob.DataBaseDir, file);
+        EXPECT_EQ(storedDatabase(), file);
+        EXPECT_EQ(tableCount(file), 14);
+        EXPECT_EQ(w.windowTitle(), "Quorvane - " + QFileInfo(file).fileName());
+    }
+    EXPECT_EQ(Sql::Connection(older).scalar("SELECT WC_Name FROM WC").toString(), "kept");
+
+    // A new name that cannot be made: the settings name it before its tables exist, and the
+    // caption says that no database file is there.
+    const QString nowhere = path("no/such/folder/x.db");
+    dlg->asked.clear();
+    dlg->answers = {nowhere};
+    w.action("M_CreateDatabase")->trigger();
+    ASSERT_EQ(dlg->messages().size(), 1);
+    EXPECT_TRUE(dlg->messages()[0].startsWith("Error: unable to open database file")) << dlg->messages()[0].toStdString();
+    EXPECT_EQ(storedDatabase(), nowhere);
+    EXPECT_EQ(w.windowTitle(), "Quorvane");
 }
 
 TEST_F(MainWindowTest, SettingsMenuCommands)
@@ -187,25 +277,14 @@ TEST_F(MainWindowTest, SettingsMenuCommands)
     w.CheckBaseDirs();
     ASSERT_EQ(w.windowTitle(), "Quorvane - first.db");
 
-    // "Create Database": the new file is current and in the settings at once, the caption
-    // waits for the next check.
+    // "Create Database": the new file is current and in the settings at once, and the caption
+    // names it.
     const QString second = path("second");
     dlg->answers = {second};
     w.action("M_CreateDatabase")->trigger();
     EXPECT_EQ(Glob.DataBaseDir, second);
     EXPECT_EQ(tableCount(second), 14);
-    EXPECT_EQ(w.windowTitle(), "Quorvane - first.db");
-
-    // A file that is no database: the default error box with SQLite's message, nothing else.
-    const QString junk = path("notes.txt");
-    QFile f(junk);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(2048, 'n'));
-    f.close();
-    dlg->answers = {junk};
-    w.action("M_CreateDatabase")->trigger();
-    ASSERT_FALSE(dlg->messages().isEmpty());
-    EXPECT_EQ(dlg->messages().last(), "Error: file is not a database");
+    EXPECT_EQ(w.windowTitle(), "Quorvane - second");
 
     // "Open Database" naming a valid file: the check that follows shows it in the caption.
     whenModalShows("SaveChanges", [&](QWidget *o) {
@@ -660,7 +739,7 @@ TEST_F(MainWindowTest, TheQuestionNamesTheFileOfTheSettingsThatIsNotThereOrIsNoD
     {
         const char *what;
         QString setting;
-        QString firstLines; // before the question's own text
+        QString reason; // what is wrong with the file that is set
         bool asked = true;
     };
     const QString gone = path("gone.db");
@@ -671,17 +750,17 @@ TEST_F(MainWindowTest, TheQuestionNamesTheFileOfTheSettingsThatIsNotThereOrIsNoD
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString sound = makeDatabase("sound.db");
     const auto named = [](const QString &file) { return "The file \"" + QDir::toNativeSeparators(file) + "\""; };
+    const QString folder = QDir::homePath() + "/";
     const Case cases[] = {
         {"not set", QString(), QString()},
-        {"a deleted file", gone, "No database file was found at:\n" + QDir::toNativeSeparators(gone) + "\n\n"},
-        {"a folder", QDir::homePath() + "/",
-         "No database file was found at:\n" + QDir::toNativeSeparators(QDir::homePath() + "/") + "\n\n"},
+        {"a deleted file", gone, "No database file was found at:\n" + QDir::toNativeSeparators(gone)},
+        {"a folder", folder, "\"" + QDir::toNativeSeparators(folder) + "\" is a folder, not a database file."},
         // What "Open Database" refuses, the settings cannot bring in either.
         {"a view in place of a table", viewed,
-         named(viewed) + " is not a database of this program: QuoteSetup is a view, not a table.\n\n"},
-        {"a text file", text, named(text) + " is not a database file.\n\n"},
-        {"an empty file", empty, named(empty) + " is empty. \"Create Database\" makes the tables in it.\n\n"},
-        {"a pipe, which no reading may wait on", pipe, named(pipe) + " is not a database file.\n\n"},
+         named(viewed) + " is not a database of this program: QuoteSetup is a view, not a table."},
+        {"a text file", text, named(text) + " is not a database file."},
+        {"an empty file", empty, named(empty) + " is empty. \"Create Database\" makes the tables in it."},
+        {"a pipe, which no reading may wait on", pipe, named(pipe) + " is not a database file."},
         {"a sound file", sound, QString(), false},
     };
     for (const Case &c : cases) {
@@ -698,10 +777,74 @@ TEST_F(MainWindowTest, TheQuestionNamesTheFileOfTheSettingsThatIsNotThereOrIsNoD
             continue;
         }
         ASSERT_EQ(dlg->questions(), QStringList{kQuestion});
+        // Only when no file is set does the question say so; a file that is set is named and
+        // another one asked for.
         EXPECT_EQ(dlg->asked[0].text,
-                  c.firstLines + "Database file is not set yet. Do you want to create or set the database file?");
+                  c.setting.isEmpty() ? "Database file is not set yet. Do you want to create or set the database file?"
+                                      : c.reason + "\n\nDo you want to select another database file or create a new one?");
         EXPECT_EQ(dlg->asked[0].buttons, QStringList({"No", "Select", "Create New"}));
         EXPECT_EQ(w.windowTitle(), "Quorvane");
+    }
+}
+
+TEST_F(MainWindowTest, AFileInUseByAnotherProgramIsSaidSoAndSelectTriesItOnceMore)
+{
+    const QString file = makeDatabase("busy.db");
+    Glob.WriteIni();
+    // Another program writes it for longer than the busy time, and lets it go while the user is
+    // in the open-database window.
+    auto other = std::make_unique<Sql::Connection>(file);
+    other->exec("BEGIN EXCLUSIVE");
+    dlg->answers = {"Select"};
+    whenModalShows("SaveChanges", [&](QWidget *o) {
+        EXPECT_EQ(o->findChild<QLineEdit *>("ed_FileName")->text(), file);
+        other.reset();
+    });
+    TWMain w;
+    w.CheckBaseDirs();
+    ASSERT_EQ(dlg->questions(), QStringList{kQuestion});
+    EXPECT_EQ(dlg->asked[0].text, "The database file \"" + QDir::toNativeSeparators(file)
+                                      + "\" is in use by another program, which keeps it locked.\n\n"
+                                        "To try it again once that program has let it go, choose \"Select\" and the "
+                                        "same file. Do you want to select another database file or create a new one?");
+    EXPECT_TRUE(dlg->messages().isEmpty());
+    EXPECT_EQ(w.windowTitle(), "Quorvane - busy.db");
+    EXPECT_EQ(storedDatabase(), file);
+}
+
+TEST_F(MainWindowTest, AWindowThatMeetsDamagedPagesNamesTheFileAndTheWayOut)
+{
+    // The damage is in the pages of one table: the start-up check, which reads the structure
+    // only, takes the file; the window that reads the table is the first to meet it.
+    const struct
+    {
+        const char *item;
+        const char *table;
+    } cases[] = {{"M_WC_Setup", "WC"}, {"M_EditQuote", "QuoteSetup"}, {"M_Variables", "Variables"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        const QString file = makeDatabase(QString::fromLatin1(c.item) + ".db");
+        db()->exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QString::fromLatin1(c.table)));
+        Glob.WriteIni();
+        damageTable(file, c.table);
+        dlg->asked.clear();
+        TWMain w;
+        w.CheckBaseDirs();
+        ASSERT_TRUE(dlg->asked.isEmpty());
+        // A window that opens in spite of it is closed again.
+        QTimer::singleShot(0, [] {
+            if (QWidget *m = QApplication::activeModalWidget())
+                m->close();
+        });
+        w.action(c.item)->trigger();
+        QCoreApplication::processEvents();
+        const QString damaged = "The database file \"" + QDir::toNativeSeparators(file) + "\" is damaged: ";
+        ASSERT_FALSE(dlg->messages().isEmpty());
+        EXPECT_EQ(dlg->messages()[0], "Error: " + damaged + "database disk image is malformed\n"
+                                       "Choose another database file, or a sound copy of this one, with "
+                                       "\"Open Database\" in the Settings menu.");
+        // Open Database names the same file in the same words.
+        EXPECT_TRUE(Schema::chosenDatabaseRefusal(file).startsWith(damaged)) << Schema::chosenDatabaseRefusal(file).toStdString();
     }
 }
 

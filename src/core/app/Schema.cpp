@@ -74,16 +74,9 @@ void addIndexes(Sql::Connection &db)
     }
 }
 
-Sql::Database open(const QString &fileName)
-{
-    const FileCheck check = checkFile(fileName, Depth::Structure);
-    if (check.kind != FileCheck::Database)
-        throw Failure(check.problem + QLatin1Char('\n') + wayOut(check.kind));
-    Sql::Database db = Sql::open(fileName);
-    addIndexes(*db);
-    return db;
-}
+namespace {
 
+// What the user can do about a file that the check refuses, in one sentence.
 QString wayOut(FileCheck::Kind kind)
 {
     switch (kind) {
@@ -95,6 +88,18 @@ QString wayOut(FileCheck::Kind kind)
     default:
         return QStringLiteral("Choose the database with \"Open Database\" in the Settings menu.");
     }
+}
+
+} // namespace
+
+Sql::Database open(const QString &fileName)
+{
+    const FileCheck check = checkFile(fileName, Depth::Structure);
+    if (check.kind != FileCheck::Database)
+        throw Failure(check.problem + QLatin1Char('\n') + wayOut(check.kind));
+    Sql::Database db = Sql::open(fileName);
+    addIndexes(*db);
+    return db;
 }
 
 FileCheck checkFile(const QString &fileName, Depth depth)

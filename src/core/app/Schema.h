@@ -72,7 +72,4 @@ QString chosenDatabaseRefusal(const QString &fileName);
 // else, a folder included, is refused before the settings name it.
 QString newDatabaseRefusal(const QString &fileName);
 
-// What the user can do about a file that the check refuses, in one sentence.
-QString wayOut(FileCheck::Kind kind);
-
 } // namespace Schema

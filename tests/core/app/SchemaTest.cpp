@@ -283,3 +283,22 @@ TEST_F(SchemaTest, AFileLockedByAnotherProgramIsInUseNotDamaged)
     other.exec(QStringLiteral("ROLLBACK"));
     EXPECT_EQ(Schema::checkFile(file, Schema::Depth::Structure).kind, Schema::FileCheck::Database);
 }
+
+TEST_F(SchemaTest, OpeningAFileWhoseIndexCannotBeMadeForDamageSaysSoAtOnce)
+{
+    // A file made elsewhere, without our indexes: making one reads the damaged table. Leaving
+    // the index out would only put the same error off until a window reads the table.
+    const QString file = makeDatabase(QStringLiteral("damaged.db"));
+    db()->exec(QStringLiteral("INSERT INTO Quote (QuoteSetupID) VALUES (1)"));
+    db()->exec(QStringLiteral("DROP INDEX QuorvaneQuoteLines"));
+    damageTable(file, QStringLiteral("Quote"));
+    try {
+        Schema::open(file);
+        ADD_FAILURE() << "a damaged file was opened";
+    } catch (const Sql::Error &e) {
+        EXPECT_TRUE(e.isDamaged());
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The database file \"") + QDir::toNativeSeparators(file)
+                                           + QStringLiteral("\" is damaged: ")))
+            << e.message().toStdString();
+    }
+}

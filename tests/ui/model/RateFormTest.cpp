@@ -1,13 +1,16 @@
 #include "core/app/Sql.h"
 #include "core/common/Numbers.h"
+#include "ui/common/NumberEntry.h"
 #include "ui/model/ratetables.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempEnv.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -171,6 +174,41 @@ TEST_F(RateFormTest, ValueBoxKeyFilterAndChangeGuard)
         EXPECT_EQ(value->text(), c.expected);
         EXPECT_EQ(save->isEnabled(), c.saveEnabled);
     }
+}
+
+TEST_F(RateFormTest, AGreyedValueBoxTakesNothingAndNothingIsWritten)
+{
+    open();
+    const auto stored = [&] {
+        return db()->rows("SELECT VariableTableVarID, VariableTableDateFrom, VariableTableDateTo, "
+                          "VariableTableVarValue FROM VariableTable ORDER BY VariableTableID");
+    };
+    const auto before = stored();
+    // A single click selects the row and leaves the box greyed.
+    const QRect r = grid->visualRect(grid->model()->index(0, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_EQ(form->selectedRate(), 0);
+    ASSERT_FALSE(value->isEnabled());
+
+    // "8" copied from a cell, in the selection clipboard and dragged.
+    NumberEntry::setSelectionSource([] { return std::optional<QString>(QStringLiteral("8\n")); });
+    struct RestoreSelection
+    {
+        ~RestoreSelection() { NumberEntry::setSelectionSource({}); }
+    } restoreSelection;
+    QTest::mouseClick(value, Qt::MiddleButton, {}, value->rect().center());
+    QMimeData mime;
+    mime.setText(QStringLiteral("8\n"));
+    QDragEnterEvent enter(value->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(value, &enter);
+    QDropEvent drop(value->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(value, &drop);
+
+    EXPECT_EQ(value->text(), "");
+    EXPECT_FALSE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(dlg->asked.isEmpty());
 }
 
 TEST_F(RateFormTest, PastedJunkNeverBringsBackAnotherRatesValue)

@@ -328,13 +328,10 @@ std::optional<std::pair<int, QString>> TFrmVolume::closeVolumeEditor()
 
 std::optional<double> TFrmVolume::unstoredVolume(int row, const QString &text) const
 {
-    if (row < 0 || row >= InScenarioQuotes.size())
+    if (row < 0 || row >= InScenarioQuotes.size() || Numbers::standsFor(text, InScenarioQuotes.at(row).Volume))
         return std::nullopt;
-    const double stored = InScenarioQuotes.at(row).Volume;
     const std::optional<double> v = Numbers::parse(text);
-    // The cell shows a stored volume with 15 significant digits, which need not read back as
-    // the very number stored.
-    if (!v || *v < 0 || *v == stored || text == Numbers::general(stored))
+    if (!v || *v < 0)
         return std::nullopt;
     return v;
 }
@@ -401,6 +398,12 @@ void TFrmVolume::QuoteVolumesEditingDone(int row, const QString &text)
     if (row < 0 || row >= InScenarioQuotes.size())
         return;
     QTableWidgetItem *cell = QuoteVolumes->item(row, 1);
+    // A cell that still shows the stored volume's own text is no change: nothing is written,
+    // so neither a rounded number nor an error for a volume never typed.
+    if (Numbers::standsFor(text, InScenarioQuotes.at(row).Volume)) {
+        cell->setText(Numbers::general(InScenarioQuotes.at(row).Volume));
+        return;
+    }
     const std::optional<double> v = Numbers::parse(text);
     if (!v || *v < 0) {
         cell->setText(Numbers::general(InScenarioQuotes.at(row).Volume));
@@ -490,8 +493,9 @@ void TFrmVolume::letGo()
 
 bool TFrmVolume::genVolumeChanged() const
 {
-    // As in a volume cell: the box shows the stored number with 15 significant digits.
-    return generalVolume() != m_storedGenVolume && ed_GenVolume->text() != Numbers::general(m_storedGenVolume);
+    // As in a volume cell: the box shows the stored number with 15 significant digits. An empty
+    // box or a lone separator stands for 0.
+    return generalVolume() != m_storedGenVolume && !Numbers::standsFor(ed_GenVolume->text(), m_storedGenVolume);
 }
 
 void TFrmVolume::UpdateScenario()

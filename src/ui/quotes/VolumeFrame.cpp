@@ -281,16 +281,38 @@ double TFrmVolume::generalVolume() const
 
 void TFrmVolume::volumeEntered(int row, const QString &text)
 {
-    m_enteredVolume = {row, text};
+    if (row < 0 || row >= InScenarioQuotes.size())
+        return;
+    // The cell holds what was typed, as any table's cell does once its editor closes; the store
+    // follows from the event loop, by the quote, wherever a reload meanwhile puts its row.
+    QuoteVolumes->item(row, 1)->setText(text);
+    m_enteredQuote = InScenarioQuotes.at(row).QuoteSetupID;
     QMetaObject::invokeMethod(this, [this] { guarded([&] { storeEnteredVolume(); }); }, Qt::QueuedConnection);
+}
+
+int TFrmVolume::rowOfQuote(qint32 quoteId) const
+{
+    for (int row = 0; row < InScenarioQuotes.size(); ++row)
+        if (InScenarioQuotes.at(row).QuoteSetupID == quoteId)
+            return row;
+    return -1;
 }
 
 void TFrmVolume::storeEnteredVolume()
 {
-    if (!m_enteredVolume)
+    if (!m_enteredQuote)
         return;
-    const auto [row, text] = *std::exchange(m_enteredVolume, std::nullopt);
-    QuoteVolumesEditingDone(row, text);
+    const int row = rowOfQuote(*std::exchange(m_enteredQuote, std::nullopt));
+    if (row >= 0)
+        QuoteVolumesEditingDone(row, QuoteVolumes->item(row, 1)->text());
+}
+
+void TFrmVolume::stopTrying()
+{
+    const int row = m_enteredQuote ? rowOfQuote(*std::exchange(m_enteredQuote, std::nullopt)) : -1;
+    // A handed-over text that is no volume would only be refused: the cell shows the stored one.
+    if (row >= 0 && !unstoredVolume(row, QuoteVolumes->item(row, 1)->text()))
+        QuoteVolumes->item(row, 1)->setText(Numbers::general(InScenarioQuotes.at(row).Volume));
 }
 
 void TFrmVolume::finishVolumeEdit()
@@ -468,8 +490,6 @@ QStringList TFrmVolume::unstored() const
     const NumberEdit *editor = openVolumeEditor();
     for (int row = 0; row < InScenarioQuotes.size(); ++row) {
         QString text = QuoteVolumes->item(row, 1)->text();
-        if (m_enteredVolume && m_enteredVolume->first == row)
-            text = m_enteredVolume->second;
         if (editor && QuoteVolumes->currentRow() == row)
             text = editor->text();
         if (const std::optional<double> v = unstoredVolume(row, text))
@@ -482,7 +502,7 @@ QStringList TFrmVolume::unstored() const
 void TFrmVolume::letGo()
 {
     closeVolumeEditor();
-    m_enteredVolume.reset();
+    m_enteredQuote.reset();
     ed_VolumeName->setText(m_storedName);
     if (genVolumeChanged())
         ed_GenVolume->setText(Numbers::general(m_storedGenVolume));

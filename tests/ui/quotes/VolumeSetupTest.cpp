@@ -910,8 +910,8 @@ TEST_F(VolumeSetupTest, AVolumeThatCannotBeStoredStaysInItsCellThroughWhatFailsA
         EXPECT_EQ(right(f), QStringList({"A : d=5", "B : d=946", "C : d=10"}));
 
         // Close with a name of the first tab refused and a cell of this one open: the question
-        // names the cell, and after "Stay" the cell still holds it, though its own store (the
-        // entry the closing editor handed over) is refused once more.
+        // names the cell, and after "Stay" the cell still holds it; nothing more is tried, not
+        // even the entry the closing editor handed over, until the user acts again.
         w->tabs()->setCurrentIndex(0);
         auto *name = child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName");
         name->setText(QStringLiteral("Peak"));
@@ -928,9 +928,10 @@ TEST_F(VolumeSetupTest, AVolumeThatCannotBeStoredStaysInItsCellThroughWhatFailsA
                 question = a.text;
         EXPECT_TRUE(question.contains(QLatin1String("the volume 42 for the quote \"C : d\""), Qt::CaseInsensitive))
             << question.toStdString();
-        // One box for each refused write: the two volumes, the name as its box lost the focus to
-        // the tab change and again on closing, and the handed-over cell after "Stay".
-        EXPECT_EQ(dlg->messages(), QStringList(5, QStringLiteral("Error: database is locked")));
+        // One box for each refused write: the two volumes, and the name as its box lost the
+        // focus to the tab change and again on closing.
+        EXPECT_EQ(dlg->messages(), QStringList(4, QStringLiteral("Error: database is locked")));
+        EXPECT_EQ(dlg->asked.last().kind, ScriptedDialogs::Asked::Question);
         w->tabs()->setCurrentIndex(1);
         EXPECT_EQ(right(f), QStringList({"A : d=5", "B : d=946", "C : d=42"}));
     }

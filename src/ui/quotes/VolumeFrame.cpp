@@ -269,6 +269,10 @@ void TFrmVolume::CheckButtons()
 double TFrmVolume::generalVolume() const
 {
     const QString text = ed_GenVolume->text();
+    // Shown with 15 digits, the stored volume need not read back as itself: quotes added are
+    // given the stored number, not the rounded one.
+    if (Numbers::standsFor(text, m_storedGenVolume))
+        return m_storedGenVolume;
     if (const std::optional<double> v = Numbers::parse(text); v && *v >= 0)
         return *v;
     // Empty or a lone separator: nothing typed yet, which counts as 0. Anything else (the box's
@@ -513,9 +517,8 @@ void TFrmVolume::letGo()
 
 bool TFrmVolume::genVolumeChanged() const
 {
-    // As in a volume cell: the box shows the stored number with 15 significant digits. An empty
-    // box or a lone separator stands for 0.
-    return generalVolume() != m_storedGenVolume && !Numbers::standsFor(ed_GenVolume->text(), m_storedGenVolume);
+    // The box's stored number, shown with 15 digits, reads back as itself (generalVolume).
+    return generalVolume() != m_storedGenVolume;
 }
 
 void TFrmVolume::UpdateScenario()

@@ -1034,3 +1034,20 @@ TEST_F(VolumeSetupTest, AVolumeCellEndedWithoutAChangeWritesNothing)
     EXPECT_TRUE(dlg->asked.isEmpty());
     EXPECT_EQ(storedVolumes(), QVector<double>(std::begin(volumes), std::end(volumes)));
 }
+
+TEST_F(VolumeSetupTest, QuotesAddedTakeTheStoredGeneralVolumeTheBoxShowsRounded)
+{
+    const double general = 1000.0 / 3;
+    const qint32 id = addScenario(package, QStringLiteral("Base"), 0, general);
+    auto w = open(package);
+    TFrmVolume *f = w->GetTabFrame(0);
+    ASSERT_EQ(child<QLineEdit>(f, "ed_GenVolume")->text(), Numbers::general(general));
+    selectLeft(f, 0);
+    click(f, "btn_Add");
+    click(f, "btn_AddAll");
+    ASSERT_EQ(count("VolumeQuotes"), 3);
+    for (const QVariantList &row : db()->rows(QStringLiteral("SELECT VQ_QuoteVolume FROM VolumeQuotes WHERE VQ_VolumeID=:v"),
+                                              {{QStringLiteral("v"), id}}))
+        EXPECT_EQ(row[0].toDouble(), general);
+    EXPECT_TRUE(dlg->asked.isEmpty());
+}

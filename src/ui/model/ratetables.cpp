@@ -195,10 +195,16 @@ void TRateForm::btn_SaveValueClick()
 {
     if (SelectedRate < 0 || SelectedRate >= RateList.size())
         return;
-    const std::optional<double> v = Numbers::parse(RateValue->text());
+    const TRateData &e = RateList[SelectedRate];
+    const QString text = RateValue->text();
+    std::optional<double> v = Numbers::parse(text);
     if (!v)
         return;
-    RateTable::setValue(*m_db, RateList[SelectedRate], RateDate->sqlText(), *v);
+    // The box was given the value with 15 digits: that text, typed back or restored after a
+    // refused paste, stands for the value stored, not for the rounded number it reads as.
+    if (!e.ValueIsNull && Numbers::standsFor(text, e.Value))
+        v = e.Value;
+    RateTable::setValue(*m_db, e, RateDate->sqlText(), *v);
     btn_SaveValue->setEnabled(false);
     ReadRateTable();
 }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -220,6 +221,38 @@ TEST_F(RateFormTest, PastedJunkNeverBringsBackAnotherRatesValue)
     value->insert("abc");
     EXPECT_EQ(value->text(), "");
     EXPECT_FALSE(save->isEnabled());
+}
+
+TEST_F(RateFormTest, AValueSavedAsItIsShownKeepsTheStoredNumber)
+{
+    // Fifteen digits show it rounded: read back from the box it would be another number.
+    const double stored = 1000.0 / 3;
+    db()->exec("UPDATE VariableTable SET VariableTableVarValue=:v", {{"v", stored}});
+    open();
+    date->setDate(QDate(2024, 6, 1));
+    const struct
+    {
+        const char *what;
+        std::function<void()> edit;
+    } cases[] = {
+        {"a digit typed and taken back",
+         [&] {
+             value->end(false);
+             QTest::keyClicks(value, "9");
+             QTest::keyClick(value, Qt::Key_Backspace);
+         }},
+        {"junk pasted and refused", [&] { value->insert("abc"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        doubleClickRow(0);
+        c.edit();
+        ASSERT_EQ(value->text(), Numbers::general(stored));
+        ASSERT_TRUE(save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        for (const auto &row : db()->rows("SELECT VariableTableVarValue FROM VariableTable", {}))
+            EXPECT_EQ(row[0].toDouble(), stored);
+    }
 }
 
 TEST_F(RateFormTest, ChangingTheDateRereadsAndDropsTheEdit)

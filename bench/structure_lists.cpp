@@ -1,9 +1,11 @@
 // The lists of the structure window ("Quote Model Setup") at 1,000, 2,000, 4,000 and 8,000
 // centres. Two models share the centres, each holding every other one in a shuffled order, two
-// cells a centre; the window shows model 1. Each size is reported against the size before it
-// (x_previous, about 2 when a list grows with its rows, 4 when with their square; the sort is
+// cells a centre; the window shows model 1. Each size's fastest round is reported against that of
+// the size before it (x_previous, about 2 when a list grows with its rows, 4 when with their square; the sort is
 // part of it) and against an anchor measured in the same round: every centre read and sorted by
-// name with the bare SQLite API, the same rows and sort without the model.
+// name with the bare SQLite API, the same rows and sort without the model. steps_x_previous is
+// the same ratio for the work SQLite does (its virtual-machine steps, the sort's comparisons
+// not counted): exact, where the times suffer from whatever else the machine is doing.
 //
 //   BM_CentresNotInModel  the centres that can still be inserted (reloaded after every insert
 //                         and delete, and on every choice of the model)
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -97,10 +100,33 @@ qint64 rawCentres(Sql::Connection &c)
     return rows;
 }
 
-// The median time of each size, per benchmark, for the ratio to the size before.
-std::map<std::pair<std::string, int>, double> &medians()
+// The work SQLite does for one read, in virtual-machine steps (counted in a round of its own,
+// untimed): the same on every machine and under any load, where times on a busy machine are not.
+template<class F>
+double engineSteps(Sql::Connection &c, F read)
 {
-    static std::map<std::pair<std::string, int>, double> m;
+    qint64 steps = 0;
+    sqlite3_progress_handler(
+        c.handle(), 1,
+        [](void *count) {
+            ++*static_cast<qint64 *>(count);
+            return 0;
+        },
+        &steps);
+    read(c);
+    sqlite3_progress_handler(c.handle(), 0, nullptr, nullptr);
+    return double(steps);
+}
+
+// Each size's figures, per benchmark, for the ratios to the size before.
+struct SizeFigures
+{
+    double fastest = 0; // on a busy machine other work only adds time: the list's own cost
+    double steps = 0;
+};
+std::map<std::pair<std::string, int>, SizeFigures> &figuresOfSizes()
+{
+    static std::map<std::pair<std::string, int>, SizeFigures> m;
     return m;
 }
 
@@ -111,20 +137,25 @@ void run(benchmark::State &state, const char *name, F read)
     Fixture &fx = fixture(centres);
     PairedRatio figures;
     qint64 rows = 0;
+    double best = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const double anchor = PairedRatio::seconds([&] { rawCentres(*fx.db); });
         state.ResumeTiming();
         const double path = PairedRatio::seconds([&] { rows = read(*fx.db); });
         figures.add(anchor, path);
+        best = best == 0 ? path : std::min(best, path);
     }
-    const double seconds = figures.pathSeconds();
-    medians()[{name, centres}] = seconds;
+    const SizeFigures size{best, engineSteps(*fx.db, read)};
+    figuresOfSizes()[{name, centres}] = size;
     state.counters["rows"] = double(rows);
-    state.counters["ms_median"] = seconds * 1e3;
+    state.counters["ms_median"] = figures.pathSeconds() * 1e3;
+    state.counters["ms_fastest"] = best * 1e3;
     state.counters["x_anchor"] = figures.ratio();
-    if (const auto it = medians().find({name, centres / 2}); it != medians().end())
-        state.counters["x_previous"] = seconds / it->second;
+    if (const auto it = figuresOfSizes().find({name, centres / 2}); it != figuresOfSizes().end()) {
+        state.counters["x_previous"] = best / it->second.fastest;
+        state.counters["steps_x_previous"] = size.steps / it->second.steps;
+    }
 }
 
 void BM_CentresNotInModel(benchmark::State &state)

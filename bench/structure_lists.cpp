@@ -100,24 +100,6 @@ qint64 rawCentres(Sql::Connection &c)
     return rows;
 }
 
-// The work SQLite does for one read, in virtual-machine steps (counted in a round of its own,
-// untimed): the same on every machine and under any load, where times on a busy machine are not.
-template<class F>
-double engineSteps(Sql::Connection &c, F read)
-{
-    qint64 steps = 0;
-    sqlite3_progress_handler(
-        c.handle(), 1,
-        [](void *count) {
-            ++*static_cast<qint64 *>(count);
-            return 0;
-        },
-        &steps);
-    read(c);
-    sqlite3_progress_handler(c.handle(), 0, nullptr, nullptr);
-    return double(steps);
-}
-
 // Each size's figures, per benchmark, for the ratios to the size before.
 struct SizeFigures
 {
@@ -146,7 +128,7 @@ void run(benchmark::State &state, const char *name, F read)
         figures.add(anchor, path);
         best = best == 0 ? path : std::min(best, path);
     }
-    const SizeFigures size{best, engineSteps(*fx.db, read)};
+    const SizeFigures size{best, fx.db->engineSteps([&] { read(*fx.db); })};
     figuresOfSizes()[{name, centres}] = size;
     state.counters["rows"] = double(rows);
     state.counters["ms_median"] = figures.pathSeconds() * 1e3;

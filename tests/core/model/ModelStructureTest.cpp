@@ -3,8 +3,6 @@
 #include "core/model/buildquote.h"
 #include "support/TempEnv.h"
 
-#include <sqlite3.h>
-
 #include <functional>
 
 using namespace ModelStructure;
@@ -214,23 +212,6 @@ QStringList texts(const LookupRows &rows)
     return out;
 }
 
-// The work SQLite does for a read, counted in virtual-machine steps: the same on every
-// machine, so a list that grows with the square of its rows shows in a plain test.
-qint64 engineSteps(Sql::Connection &db, const std::function<void()> &read)
-{
-    qint64 steps = 0;
-    sqlite3_progress_handler(
-        db.handle(), 1,
-        [](void *count) {
-            ++*static_cast<qint64 *>(count);
-            return 0;
-        },
-        &steps);
-    read();
-    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
-    return steps;
-}
-
 } // namespace
 
 TEST_F(ModelStructureTest, CentresNotInModelAreTheOthersByNameWhateverTheCaseAndIndexes)
@@ -299,11 +280,11 @@ TEST_F(ModelStructureTest, TheStructureListsGrowWithTheCentresNotWithTheirSquare
     QVector<qint64> stepsSmall;
     buildCentres(small);
     for (const Case &c : cases)
-        stepsSmall << engineSteps(*db(), [&] { EXPECT_EQ(c.read(*db()), small / 2) << c.list; });
+        stepsSmall << db()->engineSteps([&] { EXPECT_EQ(c.read(*db()), small / 2) << c.list; });
     buildCentres(2 * small);
     for (int i = 0; i < int(std::size(cases)); ++i) {
         SCOPED_TRACE(cases[i].list);
-        const qint64 steps = engineSteps(*db(), [&] { EXPECT_EQ(cases[i].read(*db()), small); });
+        const qint64 steps = db()->engineSteps([&] { EXPECT_EQ(cases[i].read(*db()), small); });
         // Twice the centres: about twice the work, never four times.
         EXPECT_LT(double(steps), 2.6 * double(stepsSmall[i])) << steps << " after " << stepsSmall[i];
     }

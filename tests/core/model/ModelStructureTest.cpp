@@ -1,6 +1,9 @@
 #include "core/app/Sql.h"
 #include "core/model/ModelStructure.h"
+#include "core/model/buildquote.h"
 #include "support/TempEnv.h"
+
+#include <functional>
 
 using namespace ModelStructure;
 
@@ -196,5 +199,93 @@ TEST_F(ModelStructureTest, AFailedOperationChangesNothing)
         EXPECT_EQ(centres(1), (QList<int>{1, 2, 3}));
         for (int wc = 1; wc <= 3; ++wc)
             EXPECT_EQ(cells(1, wc), (QList<int>{1, 2, 3}));
+    }
+}
+
+namespace {
+
+QStringList texts(const LookupRows &rows)
+{
+    QStringList out;
+    for (const LookupRow &r : rows)
+        out << QString::number(r.key) + QLatin1Char(' ') + r.text;
+    return out;
+}
+
+} // namespace
+
+TEST_F(ModelStructureTest, CentresNotInModelAreTheOthersByNameWhateverTheCaseAndIndexes)
+{
+    // W1..W5 exist; the names below sort apart from their keys and two differ only in case.
+    for (const char *name : {"beta", "Alpha", "alpha", "Gamma"})
+        db()->exec("INSERT INTO WC (WC_Name, WC_Description) VALUES (:n, 'd')", {{"n", QString::fromLatin1(name)}});
+    build(1, 2, 0);             // model 1 holds W1 and W2
+    insertCentre(*db(), 2, 0, 6); // another model's centre stays offered to model 1
+    insertCentre(*db(), 1, 2, 9);
+
+    const QStringList expected = {"7 Alpha : d", "8 alpha : d", "6 beta : d", "3 W3 : ", "4 W4 : ", "5 W5 : "};
+    EXPECT_EQ(texts(centresNotInModel(*db(), 1)), expected);
+    // The read indexes only make it faster: without them the list and its order stay.
+    for (const QVariantList &r : db()->rows("SELECT name FROM sqlite_master WHERE type='index' "
+                                            "AND name LIKE 'Quorvane%' ORDER BY name"))
+        db()->exec("DROP INDEX " + r[0].toString());
+    EXPECT_EQ(texts(centresNotInModel(*db(), 1)), expected);
+}
+
+TEST_F(ModelStructureTest, TheStructureListsGrowWithTheCentresNotWithTheirSquare)
+{
+    // Two models share the centres, each holding every other one in a shuffled order, as a
+    // business's models do; every cell has a formula, so the tree's check does its whole work.
+    const auto buildCentres = [this](int n) {
+        makeDatabase(QString("growth%1.db").arg(n));
+        Sql::Transaction tr(*db());
+        QVector<int> order(n);
+        for (int i = 0; i < n; ++i)
+            order[i] = int((qint64(i) * 7919) % n) + 1; // a fixed permutation: 7919 is prime
+        for (int i = 1; i <= n; ++i)
+            db()->exec("INSERT INTO WC (WC_Name, WC_Description) VALUES (:n, '')",
+                       {{"n", QString("W%1").arg(order[i - 1], 6, 10, QLatin1Char('0'))}});
+        db()->exec("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (1, 'E')", {});
+        int pos[3] = {0, 0, 0};
+        for (int i = 0; i < n; ++i) {
+            const int wc = order[i];
+            const int model = 1 + wc % 2;
+            db()->exec("INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) "
+                       "VALUES (:m, :w, :p)",
+                       {{"m", model}, {"w", wc}, {"p", ++pos[model]}});
+            db()->exec("INSERT INTO ModelWC (ModelWCModelID, ModelWCWCID, ModelWCCostElement, "
+                       "ModelWCFormula, ModelWCOrder, ModelWCisAdder) VALUES (:m, :w, 1, '2*3', 1, 1)",
+                       {{"m", model}, {"w", wc}});
+        }
+        tr.commit();
+    };
+    struct Case
+    {
+        const char *list;
+        std::function<int(Sql::Connection &)> read; // returns the rows read
+    };
+    const Case cases[] = {
+        {"centres not in the model", [](Sql::Connection &c) { return int(ModelStructure::centresNotInModel(c, 1).size()); }},
+        {"centres of the model", [](Sql::Connection &c) { return int(ModelStructure::centres(c, 1).size()); }},
+        {"the tree's rows",
+         [](Sql::Connection &c) {
+             TQuoteCreator creator(c);
+             creator.Init(1);
+             creator.checkQuoteModel();
+             return int(creator.ErrorList.size());
+         }},
+        {"highest position", [](Sql::Connection &c) { return ModelStructure::maxCentrePosition(c, 1); }},
+    };
+    const int small = 300;
+    QVector<qint64> stepsSmall;
+    buildCentres(small);
+    for (const Case &c : cases)
+        stepsSmall << db()->engineSteps([&] { EXPECT_EQ(c.read(*db()), small / 2) << c.list; });
+    buildCentres(2 * small);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].list);
+        const qint64 steps = db()->engineSteps([&] { EXPECT_EQ(cases[i].read(*db()), small); });
+        // Twice the centres: about twice the work, never four times.
+        EXPECT_LT(double(steps), 2.6 * double(stepsSmall[i])) << steps << " after " << stepsSmall[i];
     }
 }

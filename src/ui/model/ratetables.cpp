@@ -1,5 +1,6 @@
 #include "ui/model/ratetables.h"
 
+#include "core/app/Failure.h"
 #include "ui/common/CalendarDateEdit.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
@@ -198,7 +199,14 @@ void TRateForm::btn_SaveValueClick()
     const std::optional<double> v = Numbers::parse(RateValue->text());
     if (!v)
         return;
-    RateTable::setValue(*m_db, RateList[SelectedRate], RateDate->sqlText(), *v);
+    try {
+        RateTable::setValue(*m_db, RateList[SelectedRate], RateDate->sqlText(), *v);
+    } catch (const StaleWrite &) {
+        // The rate is gone from the table: the list shows what is stored, and the value, which
+        // has no place to go, is let go with the message.
+        ReadRateTable();
+        throw;
+    }
     btn_SaveValue->setEnabled(false);
     ReadRateTable();
 }

@@ -334,7 +334,15 @@ void TFormulaWindow::SaveCostElementFormula()
 {
     const QString formula = CalcString->toPlainText();
     const bool adder = isAdder->checkState() != Qt::Unchecked;
-    CellFormula::save(*m_db, ModelID, WCID, CEID, formula, adder);
+    try {
+        CellFormula::save(*m_db, ModelID, WCID, CEID, formula, adder);
+    } catch (const StaleWrite &e) {
+        // The cell was removed elsewhere: the formula has no place left, so the message carries
+        // its text and the window lets it go; keeping it pending would block every way of
+        // leaving the cell, closing the window included. A formula only shown goes unsaid.
+        if (hasTypedChange())
+            showErrorBox(e.message());
+    }
     // Cleared only once the write is committed: a failed save keeps the typed text pending.
     FormulaChanged = false;
     m_cellFormula = formula;

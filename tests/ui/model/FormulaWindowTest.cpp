@@ -724,3 +724,53 @@ TEST_F(FormulaWindowTest, LeavingABoxSavesItsSumAndClosingTheWindowDoesNot)
     win.reset(); // the focused box goes with its window; nothing reaches the gone window
     EXPECT_EQ(NamedSums::load(*db(), 1, 1, -1).description, "");
 }
+
+TEST_F(FormulaWindowTest, AFormulaTypedForACellRemovedMeanwhileIsNamedAndLetGo)
+{
+    // The structure window removed the cell while its formula was being typed here. The write
+    // matches no row: it must not pass for stored, nor keep the window from leaving the cell.
+    open();
+    struct Case
+    {
+        const char *what;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"choosing another cell",
+         [&] {
+             choose(2, 1, 1);
+             EXPECT_EQ(win->ceID(), 1);
+         }},
+        {"closing the window",
+         [&] {
+             EXPECT_TRUE(win->close());
+             EXPECT_FALSE(win->isVisible());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        win->show();
+        ModelStructure::insertCell(*db(), 1, 2, 1, 2); // Paint / Energy, to be removed
+        choose(2, 2, 2);
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, "[Hours]*3");
+        dlg->asked.clear();
+        ModelStructure::deleteCell(*db(), 1, 2, 2, 2);
+        c.leave();
+        ASSERT_EQ(dlg->messages().size(), 1);
+        EXPECT_TRUE(dlg->messages().first().startsWith("Error: This cell is no longer in the model"));
+        EXPECT_TRUE(dlg->messages().first().endsWith("\n\n[Hours]*3"));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ModelWC WHERE ModelWCWCID=2 AND ModelWCCostElement=2"), 0);
+    }
+
+    // A removed cell only shown, not typed into, is left without a word.
+    win->show();
+    ModelStructure::insertCell(*db(), 1, 2, 1, 2);
+    choose(2, 2, 2);
+    ModelStructure::deleteCell(*db(), 1, 2, 2, 2);
+    dlg->asked.clear();
+    choose(2, 1, 1);
+    EXPECT_TRUE(dlg->asked.isEmpty());
+    EXPECT_EQ(win->ceID(), 1);
+}

@@ -83,7 +83,7 @@ void insertCentre(Sql::Connection &db, qint32 modelID, int afterPos, qint32 wcID
     requireEditableModel(db, modelID);
     // A centre held twice would bring its cells into the model twice.
     if (positionOf(db, modelID, wcID) > 0)
-        throw StaleWrite(s("This calculation centre is already in the model (it was added in another "
+        throw StaleWrite(s("This calc center is already in the model (it was added in another "
                            "window), so it was not added again. The structure is shown as stored now."));
     if (afterPos < 0 || afterPos > maxCentrePosition(db, modelID))
         structureChanged();

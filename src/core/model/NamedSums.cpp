@@ -25,7 +25,7 @@ bool placeInModel(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID)
 // longer holds names nothing. Either is refused before anything is written.
 void requireFreePlace(Sql::Connection &db, const QString &name, qint32 modelID, qint32 wcID, qint32 ceID)
 {
-    const QString place = ceID == WholeCentre ? s("This calculation centre") : s("This cost element");
+    const QString place = ceID == WholeCentre ? s("This calc center") : s("This calc element");
     if (!placeInModel(db, modelID, wcID, ceID))
         throw StaleWrite(place + s(" is no longer in the model (it was removed in another window), so "
                                    "the sum \"%1\" was not added. Choose the model again to see its "

@@ -110,19 +110,19 @@ TEST_F(NamedSumsTest, ANewSumNeedsItsPlaceInTheModelAndNoSumThereYet)
     };
     const Case cases[] = {
         {"centre sum stored meanwhile", 4, WholeCentre, "store",
-         "This calculation centre already has the sum \"PaintRenamed\" (stored in another window), "
+         "This calc center already has the sum \"PaintRenamed\" (stored in another window), "
          "so \"DupSum\" was not added. The stored sum is shown now; type the new name over it to rename it."},
         {"cell sum stored meanwhile", 4, 3, "store",
-         "This cost element already has the sum \"PaintRenamed\" (stored in another window), so "
+         "This calc element already has the sum \"PaintRenamed\" (stored in another window), so "
          "\"DupSum\" was not added. The stored sum is shown now; type the new name over it to rename it."},
         {"centre removed meanwhile", 4, WholeCentre, "remove centre",
-         "This calculation centre is no longer in the model (it was removed in another window), so the "
+         "This calc center is no longer in the model (it was removed in another window), so the "
          "sum \"DupSum\" was not added. Choose the model again to see its structure as stored."},
         {"cell removed meanwhile", 4, 3, "remove cell",
-         "This cost element is no longer in the model (it was removed in another window), so the sum "
+         "This calc element is no longer in the model (it was removed in another window), so the sum "
          "\"DupSum\" was not added. Choose the model again to see its structure as stored."},
         {"a centre never in the model", 9, WholeCentre, "",
-         "This calculation centre is no longer in the model (it was removed in another window), so the "
+         "This calc center is no longer in the model (it was removed in another window), so the "
          "sum \"DupSum\" was not added. Choose the model again to see its structure as stored."},
     };
     qint32 model = 10; // a model of its own for each case, shaped as model 1

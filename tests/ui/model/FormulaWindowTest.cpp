@@ -759,7 +759,7 @@ TEST_F(FormulaWindowTest, AFormulaTypedForACellRemovedMeanwhileIsNamedAndLetGo)
         ModelStructure::deleteCell(*db(), 1, 2, 2, 2);
         c.leave();
         ASSERT_EQ(dlg->messages().size(), 1);
-        EXPECT_TRUE(dlg->messages().first().startsWith("Error: This cell is no longer in the model"));
+        EXPECT_TRUE(dlg->messages().first().startsWith("Error: This calc element is no longer in the model"));
         EXPECT_TRUE(dlg->messages().first().endsWith("\n\n[Hours]*3"));
         EXPECT_EQ(count("SELECT COUNT(*) FROM ModelWC WHERE ModelWCWCID=2 AND ModelWCCostElement=2"), 0);
     }

@@ -115,7 +115,8 @@ bool moveItem(Sql::Connection &db, qint32 modelID, int w, int q, int direction, 
 {
     Sql::Transaction tr(db);
     requireEditableModel(db, modelID);
-    if (w >= 1 && q >= 0 && (centreAt(db, modelID, w) != wcID || (q > 0 && cellAt(db, modelID, wcID, q) != ceID)))
+    if (w >= 1 && q >= 0
+        && (centreAt(db, modelID, w) != wcID || (q > 0 && cellAt(db, modelID, wcID, q) != ceID)))
         structureChanged();
     if (q > 0) {
         const int r = q + direction;

@@ -301,14 +301,16 @@ void TQMSForm::btn_upClick()
 {
     if (ModelUsed || SelWCPos < 1)
         return;
-    structureOperation([&] { ModelStructure::moveItem(*m_db, ModelID, SelWCPos, SelCEPos, -1, SelWCID, SelCEID); });
+    structureOperation(
+        [&] { ModelStructure::moveItem(*m_db, ModelID, SelWCPos, SelCEPos, -1, SelWCID, SelCEID); });
 }
 
 void TQMSForm::btn_downClick()
 {
     if (ModelUsed || SelWCPos < 1)
         return;
-    structureOperation([&] { ModelStructure::moveItem(*m_db, ModelID, SelWCPos, SelCEPos, +1, SelWCID, SelCEID); });
+    structureOperation(
+        [&] { ModelStructure::moveItem(*m_db, ModelID, SelWCPos, SelCEPos, +1, SelWCID, SelCEID); });
 }
 
 void TQMSForm::btn_deleteClick()

@@ -1,5 +1,6 @@
 #include "ui/model/ratetables.h"
 
+#include "core/app/Failure.h"
 #include "ui/common/CalendarDateEdit.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
@@ -204,7 +205,14 @@ void TRateForm::btn_SaveValueClick()
     // refused paste, stands for the value stored, not for the rounded number it reads as.
     if (!e.ValueIsNull && Numbers::standsFor(text, e.Value))
         v = e.Value;
-    RateTable::setValue(*m_db, e, RateDate->sqlText(), *v);
+    try {
+        RateTable::setValue(*m_db, e, RateDate->sqlText(), *v);
+    } catch (const StaleWrite &) {
+        // The rate is gone from the table: the list shows what is stored, and the value, which
+        // has no place to go, is let go with the message.
+        ReadRateTable();
+        throw;
+    }
     btn_SaveValue->setEnabled(false);
     ReadRateTable();
 }

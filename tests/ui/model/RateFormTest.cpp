@@ -295,3 +295,22 @@ TEST_F(RateFormTest, DateIsChosenWithTheCalendarOnly)
     QTest::keyClick(date, Qt::Key_Backspace);
     EXPECT_EQ(date->date(), before);
 }
+
+TEST_F(RateFormTest, AValueForARateDeletedMeanwhileIsRefusedAndTheListShownAsStored)
+{
+    open();
+    date->setDate(QDate(2024, 6, 1));
+    doubleClickRow(1); // Labour, then deleted in the variables window
+    value->selectAll();
+    QTest::keyClicks(value, "7");
+    db()->exec("DELETE FROM Variables WHERE VariableName='Labour'", {});
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(dlg->messages(),
+              QStringList{"Error: The rate \"Labour\" is no longer a rate-table variable (it was changed "
+                          "or deleted in another window), so the value was not stored. The rates are "
+                          "shown as stored now."});
+    EXPECT_EQ(db()->scalar("SELECT COUNT(*) FROM VariableTable").toInt(), 1);
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_FALSE(value->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+}

@@ -20,6 +20,15 @@ private:
     QString m_message;
 };
 
+// A write refused because what it would change is no longer as the window loaded it (another
+// window stored something else meanwhile). The window drops what was typed for the old state and
+// shows the stored one, which the message names.
+class StaleWrite : public Failure
+{
+public:
+    using Failure::Failure;
+};
+
 // A write meant to change one stored row that changed none: the row was removed meanwhile (in
 // another window or program), and reporting success would drop what the user typed.
 inline Failure rowNoLongerExists()

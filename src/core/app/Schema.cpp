@@ -50,6 +50,10 @@ const IndexDef kIndexes[] = {
                       "(VariableTableVarID, VariableTableDateFrom)"},
     {"QuoteModelSetup", "CREATE INDEX IF NOT EXISTS QuorvaneModelCentres ON QuoteModelSetup "
                         "(ModelSModelID, ModelSWCOrder)"},
+    // Whether a centre is in a model: the list of centres still to insert asks it once a centre,
+    // which through the index by position searched every row of the model each time.
+    {"QuoteModelSetup", "CREATE INDEX IF NOT EXISTS QuorvaneCentreInModel ON QuoteModelSetup "
+                        "(ModelSModelID, ModelSWCID)"},
     {"CalcVariable", "CREATE INDEX IF NOT EXISTS QuorvaneSumLinks ON CalcVariable "
                      "(CalcVarModel, CalcVarWC, CalcVarCE)"},
     {"QuoteSetup", "CREATE INDEX IF NOT EXISTS QuorvaneQuotesOfPackage ON QuoteSetup (QS_Package)"},

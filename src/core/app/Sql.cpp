@@ -148,6 +148,26 @@ bool Connection::fileMoved() const
 
 void Connection::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(m_db, milliseconds); }
 
+qint64 Connection::engineSteps(const std::function<void()> &work)
+{
+    qint64 steps = 0;
+    sqlite3_progress_handler(
+        m_db, 1,
+        [](void *count) {
+            ++*static_cast<qint64 *>(count);
+            return 0;
+        },
+        &steps);
+    // The handler goes also when the work throws: it would otherwise count on a dead variable.
+    struct Remove
+    {
+        sqlite3 *db;
+        ~Remove() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+    } remove{m_db};
+    work();
+    return steps;
+}
+
 qint64 Connection::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 int Connection::changes() const { return sqlite3_changes(m_db); }
 

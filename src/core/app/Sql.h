@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -95,6 +96,11 @@ public:
     // True when the file this connection has open was deleted, renamed or replaced since: a
     // connection on it would write into a file nobody will ever open again.
     bool fileMoved() const;
+
+    // The work SQLite does on this connection while `work` runs, in virtual-machine steps: the
+    // same on every machine and under any load, so a benchmark or a test can tell a list that
+    // grows with its rows from one that grows with their square. Slows what it counts.
+    qint64 engineSteps(const std::function<void()> &work);
 
 private:
     friend class Transaction;

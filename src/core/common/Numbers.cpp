@@ -134,6 +134,14 @@ QString general(double v)
     return numberLocale().toString(v, 'g', 15);
 }
 
+bool standsFor(const QString &text, double value, QString (*format)(double))
+{
+    if (text == format(value))
+        return true;
+    const std::optional<double> v = parse(text);
+    return v && *v == value;
+}
+
 QString fixed16(double v)
 {
     char buf[400];

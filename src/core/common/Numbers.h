@@ -37,6 +37,12 @@ std::optional<double> parse(QStringView text);
 // nullopt where the text would not read back (it overflows the double range).
 std::optional<double> roundGeneral(double v);
 
+// Whether `text`, in a box or cell that was given `value` as format(value), still stands for that
+// value: the very text it was shown as (fifteen digits or four decimals need not read back as the
+// number stored) or a number equal to it. An entry ended so is no change, and nothing of it is
+// written: a rounded display never replaces the stored number.
+bool standsFor(const QString &text, double value, QString (*format)(double) = general);
+
 // True when `text` is a number the way parse() reads it.
 inline bool isNumber(const QString &text) { return parse(text).has_value(); }
 

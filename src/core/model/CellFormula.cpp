@@ -1,5 +1,6 @@
 #include "core/model/CellFormula.h"
 
+#include "core/app/Failure.h"
 #include "core/app/Sql.h"
 
 namespace CellFormula {
@@ -23,13 +24,20 @@ std::optional<Cell> load(Sql::Connection &db, qint32 modelID, qint32 wcID, qint3
 void save(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID, const QString &formula, bool isAdder)
 {
     Sql::Transaction tr(db);
-    db.exec(s("UPDATE ModelWC SET ModelWCFormula=:Formula, ModelWCisAdder=:isAdder "
-              "WHERE ModelWCModelID=:ModelID AND ModelWCWCID=:WCID AND ModelWCCostElement=:CostID"),
-            {{s("Formula"), formula},
-             {s("isAdder"), isAdder ? 1 : 0},
-             {s("ModelID"), modelID},
-             {s("WCID"), wcID},
-             {s("CostID"), ceID}});
+    const int changed =
+        db.exec(s("UPDATE ModelWC SET ModelWCFormula=:Formula, ModelWCisAdder=:isAdder "
+                  "WHERE ModelWCModelID=:ModelID AND ModelWCWCID=:WCID AND ModelWCCostElement=:CostID"),
+                {{s("Formula"), formula},
+                 {s("isAdder"), isAdder ? 1 : 0},
+                 {s("ModelID"), modelID},
+                 {s("WCID"), wcID},
+                 {s("CostID"), ceID}});
+    // The editor read the cell earlier; the structure window may have removed it since, and a
+    // write that matched no row must not pass for stored.
+    if (changed == 0)
+        throw StaleWrite(s("This calc element is no longer in the model (it was removed in another "
+                           "window), so its formula was not stored. The formula was:\n\n")
+                         + formula);
     tr.commit();
 }
 

@@ -17,6 +17,7 @@ struct Cell
 
 // The first matching cell; none when the model has no such cell.
 std::optional<Cell> load(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID);
+// Throws StaleWrite, naming the formula, when the model no longer has such a cell.
 void save(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID, const QString &formula, bool isAdder);
 
 // The centre's position in the model and the cell's position in its centre; 0, 0 when the

@@ -1,5 +1,7 @@
 #include "core/model/ModelStructure.h"
 
+#include "core/app/Failure.h"
+#include "core/app/Globals.h"
 #include "core/app/Sql.h"
 
 namespace ModelStructure {
@@ -11,6 +13,52 @@ QString s(const char *text) { return QString::fromLatin1(text); }
 // The centre at position :w of the model, as a sub-select.
 const char *const kCentreAt =
     "(SELECT ModelSWCID FROM QuoteModelSetup WHERE ModelSModelID=:model AND ModelSWCOrder=:w)";
+
+[[noreturn]] void structureChanged()
+{
+    throw StaleWrite(s("The model's structure was changed in another window, so nothing was changed "
+                       "here. The structure is shown as stored now; choose the item again."));
+}
+
+// Every change checks, in its own transaction, what the structure window decided on when it
+// last read the model: another window may have deleted the model, used it in a quote, or
+// changed the structure since. A change made through a stale picture would leave rows of a
+// model that is gone, alter a model that quotes rely on, or hit an item the user never chose.
+void requireEditableModel(Sql::Connection &db, qint32 modelID)
+{
+    if (!db.scalar(s("SELECT 1 FROM QuoteModel WHERE ModelID=:model"), {{s("model"), modelID}}).isValid())
+        throw StaleWrite(s("This model no longer exists (it was deleted in another window), so nothing "
+                           "was changed. Choose another model."));
+    if (IsModelUsedInQuotes(db, modelID))
+        throw StaleWrite(s("This model is now used in a quote, so its structure cannot be edited any "
+                           "more; nothing was changed. The structure is shown as stored."));
+}
+
+// The centre at position w of the model, or 0 when there is none.
+qint32 centreAt(Sql::Connection &db, qint32 modelID, int w)
+{
+    return db.scalar(s("SELECT ModelSWCID FROM QuoteModelSetup WHERE ModelSModelID=:model AND ModelSWCOrder=:w"),
+                     {{s("model"), modelID}, {s("w"), w}})
+        .toInt();
+}
+
+// The cost element of the cell at position q of the centre, or 0 when there is none.
+qint32 cellAt(Sql::Connection &db, qint32 modelID, qint32 wcID, int q)
+{
+    return db.scalar(s("SELECT ModelWCCostElement FROM ModelWC WHERE ModelWCModelID=:model "
+                       "AND ModelWCWCID=:wc AND ModelWCOrder=:q"),
+                     {{s("model"), modelID}, {s("wc"), wcID}, {s("q"), q}})
+        .toInt();
+}
+
+// The centre is in the model: its position, else 0.
+int positionOf(Sql::Connection &db, qint32 modelID, qint32 wcID)
+{
+    return db.scalar(s("SELECT ModelSWCOrder FROM QuoteModelSetup WHERE ModelSModelID=:model "
+                       "AND ModelSWCID=:wc"),
+                     {{s("model"), modelID}, {s("wc"), wcID}})
+        .toInt();
+}
 
 } // namespace
 
@@ -32,6 +80,13 @@ int cellCount(Sql::Connection &db, qint32 modelID, qint32 wcID)
 void insertCentre(Sql::Connection &db, qint32 modelID, int afterPos, qint32 wcID)
 {
     Sql::Transaction tr(db);
+    requireEditableModel(db, modelID);
+    // A centre held twice would bring its cells into the model twice.
+    if (positionOf(db, modelID, wcID) > 0)
+        throw StaleWrite(s("This calc center is already in the model (it was added in another "
+                           "window), so it was not added again. The structure is shown as stored now."));
+    if (afterPos < 0 || afterPos > maxCentrePosition(db, modelID))
+        structureChanged();
     db.exec(s("UPDATE QuoteModelSetup SET ModelSWCOrder=ModelSWCOrder+1 "
               "WHERE ModelSModelID=:model AND ModelSWCOrder>:p"),
             {{s("model"), modelID}, {s("p"), afterPos}});
@@ -44,6 +99,9 @@ void insertCentre(Sql::Connection &db, qint32 modelID, int afterPos, qint32 wcID
 void insertCell(Sql::Connection &db, qint32 modelID, qint32 wcID, int afterPos, qint32 ceID)
 {
     Sql::Transaction tr(db);
+    requireEditableModel(db, modelID);
+    if (positionOf(db, modelID, wcID) == 0 || afterPos < 0 || afterPos > cellCount(db, modelID, wcID))
+        structureChanged();
     db.exec(s("UPDATE ModelWC SET ModelWCOrder=ModelWCOrder+1 "
               "WHERE ModelWCModelID=:model AND ModelWCWCID=:wc AND ModelWCOrder>:p"),
             {{s("model"), modelID}, {s("wc"), wcID}, {s("p"), afterPos}});
@@ -53,9 +111,13 @@ void insertCell(Sql::Connection &db, qint32 modelID, qint32 wcID, int afterPos, 
     tr.commit();
 }
 
-bool moveItem(Sql::Connection &db, qint32 modelID, int w, int q, int direction)
+bool moveItem(Sql::Connection &db, qint32 modelID, int w, int q, int direction, qint32 wcID, qint32 ceID)
 {
     Sql::Transaction tr(db);
+    requireEditableModel(db, modelID);
+    if (w >= 1 && q >= 0
+        && (centreAt(db, modelID, w) != wcID || (q > 0 && cellAt(db, modelID, wcID, q) != ceID)))
+        structureChanged();
     if (q > 0) {
         const int r = q + direction;
         const QString cells = s("FROM ModelWC WHERE ModelWCModelID=:model AND ModelWCWCID=") + s(kCentreAt);
@@ -104,6 +166,10 @@ bool moveItem(Sql::Connection &db, qint32 modelID, int w, int q, int direction)
 void deleteCentre(Sql::Connection &db, qint32 modelID, qint32 wcID, int w)
 {
     Sql::Transaction tr(db);
+    requireEditableModel(db, modelID);
+    // The gap is closed at w: a centre found elsewhere would leave two centres at one position.
+    if (centreAt(db, modelID, w) != wcID)
+        structureChanged();
     const QVariantMap keys = {{s("model"), modelID}, {s("wc"), wcID}};
     // The model's named sums of the centre stay: formulas of other cells may still name them.
     db.exec(s("DELETE FROM ModelWC WHERE ModelWCModelID=:model AND ModelWCWCID=:wc"), keys);
@@ -114,9 +180,13 @@ void deleteCentre(Sql::Connection &db, qint32 modelID, qint32 wcID, int w)
     tr.commit();
 }
 
-void deleteCell(Sql::Connection &db, qint32 modelID, qint32 wcID, int q)
+void deleteCell(Sql::Connection &db, qint32 modelID, qint32 wcID, int q, qint32 ceID)
 {
     Sql::Transaction tr(db);
+    requireEditableModel(db, modelID);
+    // The cell goes by its position: one that moved meanwhile would take another cell's formula.
+    if (cellAt(db, modelID, wcID, q) != ceID)
+        structureChanged();
     const QVariantMap keys = {{s("model"), modelID}, {s("wc"), wcID}, {s("q"), q}};
     db.exec(s("DELETE FROM ModelWC WHERE ModelWCModelID=:model AND ModelWCWCID=:wc "
               "AND ModelWCOrder=:q"),

@@ -1,11 +1,43 @@
 #include "core/model/NamedSums.h"
 
+#include "core/app/Failure.h"
 #include "core/app/Sql.h"
 
 namespace NamedSums {
 
 namespace {
 QString s(const char *text) { return QString::fromLatin1(text); }
+
+bool placeInModel(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID)
+{
+    if (ceID == WholeCentre)
+        return db.scalar(s("SELECT 1 FROM QuoteModelSetup WHERE ModelSModelID=:model AND ModelSWCID=:wc"),
+                         {{s("model"), modelID}, {s("wc"), wcID}})
+            .isValid();
+    return db.scalar(s("SELECT 1 FROM ModelWC WHERE ModelWCModelID=:model AND ModelWCWCID=:wc "
+                       "AND ModelWCCostElement=:ce"),
+                     {{s("model"), modelID}, {s("wc"), wcID}, {s("ce"), ceID}})
+        .isValid();
+}
+
+// A window that loaded no sum for the place may be stale: a second link at one place makes the
+// later sum invisible in the editor while quotes take it, and a link to a place the model no
+// longer holds names nothing. Either is refused before anything is written.
+void requireFreePlace(Sql::Connection &db, const QString &name, qint32 modelID, qint32 wcID, qint32 ceID)
+{
+    const QString place = ceID == WholeCentre ? s("This calc center") : s("This calc element");
+    if (!placeInModel(db, modelID, wcID, ceID))
+        throw StaleWrite(place + s(" is no longer in the model (it was removed in another window), so "
+                                   "the sum \"%1\" was not added. Choose the model again to see its "
+                                   "structure as stored.")
+                                     .arg(name));
+    const Sum stored = load(db, modelID, wcID, ceID);
+    if (stored.id != -1)
+        throw StaleWrite(place + s(" already has the sum \"%1\" (stored in another window), so \"%2\" "
+                                   "was not added. The stored sum is shown now; type the new name over "
+                                   "it to rename it.")
+                                     .arg(stored.name, name));
+}
 } // namespace
 
 Sum load(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID)
@@ -31,6 +63,7 @@ void save(Sql::Connection &db, qint32 id, const QString &name, const QString &de
         return;
     Sql::Transaction tr(db);
     if (!name.isEmpty() && id == -1) {
+        requireFreePlace(db, name, modelID, wcID, ceID);
         db.exec(s("INSERT INTO Variables (VariableName, VariableDescription, VariableType) "
                   "VALUES (:name, :description, 2)"),
                 {{s("name"), name}, {s("description"), description}});

@@ -26,7 +26,9 @@ Sum load(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID);
 // Stores what the two boxes of a sum hold, in one transaction: a name for a place without a
 // sum creates one; a name for an existing sum renames it and sets its description; an empty
 // name removes this place's link and, once no model links the variable any more, the
-// variable itself. An empty name where there is no sum writes nothing.
+// variable itself. An empty name where there is no sum writes nothing. A new sum needs its place
+// in the model and no sum there yet, as stored when the transaction runs; otherwise StaleWrite,
+// naming the stored sum, and nothing is written.
 void save(Sql::Connection &db, qint32 id, const QString &name, const QString &description,
           qint32 modelID, qint32 wcID, qint32 ceID);
 // The look-up of `load` as a trace line shows it, values written into the text. For reading

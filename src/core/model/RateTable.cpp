@@ -1,5 +1,6 @@
 #include "core/model/RateTable.h"
 
+#include "core/app/Failure.h"
 #include "core/app/Globals.h"
 #include "core/app/Sql.h"
 
@@ -49,9 +50,42 @@ void insertPeriod(Sql::Connection &db, qint32 variableID, const QString &from, c
 
 } // namespace
 
-void setValue(Sql::Connection &db, const TRateData &entry, const QString &date, double value)
+void setValue(Sql::Connection &db, const TRateData &listed, const QString &date, double value)
 {
     Sql::Transaction tr(db);
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM Variables WHERE VariableID=:id AND VariableType=0"),
+                   {{QStringLiteral("id"), listed.VariableID}})
+             .isValid())
+        throw StaleWrite(QStringLiteral("The rate \"%1\" is no longer a rate-table variable (it was "
+                                        "changed or deleted in another window), so the value was not "
+                                        "stored. The rates are shown as stored now.")
+                             .arg(listed.VariableName));
+    // The window listed the rates earlier; another window may have set values since. The chain
+    // is cut where it stands now, or a stale period would overlap the ones stored meanwhile.
+    // The listed period counts while it is still valid on the date (it may be one of two that
+    // overlap in an old file); else the first valid one.
+    TRateData entry = listed;
+    entry.VariableTableID = 0;
+    entry.DateFrom.clear();
+    entry.DateTo.clear();
+    {
+        Sql::Statement st = db.prepare(QStringLiteral(
+            "SELECT VariableTableID, VariableTableDateFrom, VariableTableDateTo FROM VariableTable "
+            "WHERE VariableTableVarID=:var AND VariableTableDateFrom<=:d "
+            "AND (VariableTableDateTo>:d OR VariableTableDateTo ISNULL OR VariableTableDateTo='') "
+            "ORDER BY VariableTableID"));
+        st.bind(QStringLiteral("var"), listed.VariableID).bind(QStringLiteral("d"), date);
+        while (st.next()) {
+            const qint32 id = qint32(st.integer(0));
+            if (entry.VariableTableID == 0 || id == listed.VariableTableID) {
+                entry.VariableTableID = id;
+                entry.DateFrom = st.text(1);
+                entry.DateTo = st.text(2);
+            }
+            if (id == listed.VariableTableID)
+                break;
+        }
+    }
     const QString first = GetFirstRateDate(db, entry.VariableID);
     if (entry.DateFrom.isEmpty() && entry.DateTo.isEmpty()) {
         // Nothing valid on the date: under the chain rule it lies before the earliest start

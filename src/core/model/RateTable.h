@@ -30,6 +30,8 @@ QVector<TRateData> readRates(Sql::Connection &db, const QString &date);
 // Gives the variable of `entry` (as read for `date`) the value `value` from `date` on, keeping
 // the chain: before the earliest start a period that closes the gap, on a period's start day a
 // new value for that period, inside a period a split. All statements of one save commit together.
+// The chain is taken as stored when the save runs, not as the entry was read; a variable that is
+// no rate-table variable any more is refused (StaleWrite) with nothing written.
 void setValue(Sql::Connection &db, const TRateData &entry, const QString &date, double value);
 
 } // namespace RateTable

@@ -448,6 +448,11 @@ QuoteDocument::Entry QuoteSheet::typeValue(int row, int col, const QString &text
     if (!isEditCell(row, col))
         return QuoteDocument::Entry::Refused;
     const QuoteLineRef at = *lineAt(row, col);
+    // The cell shows the line's value with four decimals: ended as it is shown, it keeps the
+    // value the line has, which that text need not read back as.
+    const TQRecord &line = m_doc.Quotes[at.quote].QuoteLines[at.line];
+    if (line.HasValue && Numbers::standsFor(text, line.Value, Numbers::fmt4))
+        return QuoteDocument::Entry::Unchanged;
     return m_doc.typeValue(at.quote, at.line, text);
 }
 

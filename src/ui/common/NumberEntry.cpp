@@ -69,6 +69,27 @@ bool keyAccepted(const QString &typed, const QString &staying, bool caretAtStart
     return true;
 }
 
+static std::function<std::optional<QString>()> &selectionSource()
+{
+    static std::function<std::optional<QString>()> source;
+    return source;
+}
+
+std::optional<QString> selectionText()
+{
+    if (const auto &source = selectionSource())
+        return source();
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        return std::nullopt;
+    return clipboard->text(QClipboard::Selection);
+}
+
+void setSelectionSource(std::function<std::optional<QString>()> source)
+{
+    selectionSource() = std::move(source);
+}
+
 Filter::Filter(QLineEdit *edit, Minus minus)
     : QObject(edit)
     , m_edit(edit)
@@ -77,25 +98,31 @@ Filter::Filter(QLineEdit *edit, Minus minus)
     edit->installEventFilter(this);
 }
 
-bool Filter::pasteHandled(QClipboard::Mode mode)
+bool Filter::pasteHandled()
 {
-    const QString text = QGuiApplication::clipboard()->text(mode);
+    const QString text = QGuiApplication::clipboard()->text();
     const std::optional<QString> kept = taken(text);
     if (kept && *kept == text)
         return false;
-    if (kept) {
-        // A middle click pastes at the caret its press has put, not over the selection.
-        if (mode == QClipboard::Selection)
-            m_edit->deselect();
+    if (kept)
         m_edit->insert(*kept);
-    }
     return true;
+}
+
+void Filter::pasteSelection(const QString &text)
+{
+    const std::optional<QString> kept = taken(text);
+    if (!kept || kept->isEmpty())
+        return;
+    // A middle click pastes at the caret its press has put, not over the selection.
+    m_edit->deselect();
+    m_edit->insert(*kept);
 }
 
 bool Filter::filterKey(QKeyEvent *e)
 {
     if (e->matches(QKeySequence::Paste))
-        return pasteHandled(QClipboard::Clipboard);
+        return pasteHandled();
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
     QString staying = m_edit->text();
@@ -116,7 +143,7 @@ void Filter::showContextMenu(const QPoint &globalPos)
             continue;
         a->setEnabled(a->isEnabled() && taken(QGuiApplication::clipboard()->text()));
         connect(a, &QAction::triggered, m_edit, [this] {
-            if (!pasteHandled(QClipboard::Clipboard))
+            if (!pasteHandled())
                 m_edit->paste();
         });
     }
@@ -140,19 +167,47 @@ static bool bringsText(QEvent::Type type)
     }
 }
 
+// A greyed or read-only box takes no text by any route. The filter sees an event before a
+// disabled widget drops it, so nothing of its own (its pastes, its menu, its trimmed drop) may
+// run then. Drags and an input method's commit are refused here whatever the edit would do:
+// Qt's line edit takes a commit even when it is disabled or read-only.
+static bool refusedWhileClosed(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+        event->ignore();
+        return true;
+    default:
+        // Keys, mouse buttons and the context menu: a disabled widget drops them, and a
+        // read-only edit pastes nothing and offers no Paste.
+        return false;
+    }
+}
+
 bool Filter::eventFilter(QObject *watched, QEvent *event)
 {
     // The edit still sends events (hide, focus out) from its base destructor, when it is no
     // longer a line edit: it is looked at only for the events that bring text.
-    if (watched != m_edit || !bringsText(event->type()) || m_edit->isReadOnly())
+    if (watched != m_edit || !bringsText(event->type()))
         return false;
+    if (!m_edit->isEnabled() || m_edit->isReadOnly())
+        return refusedWhileClosed(event);
     switch (event->type()) {
     case QEvent::KeyPress:
         return filterKey(static_cast<QKeyEvent *>(event));
     case QEvent::MouseButtonRelease: {
-        // A middle click pastes the selection clipboard where there is one.
-        return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton
-            && QGuiApplication::clipboard()->supportsSelection() && pasteHandled(QClipboard::Selection);
+        // A middle click pastes the selection clipboard where there is one; always here, so
+        // that what lands is what the rule let through.
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton)
+            return false;
+        const std::optional<QString> selection = selectionText();
+        if (!selection)
+            return false;
+        pasteSelection(*selection);
+        return true;
     }
     case QEvent::DragEnter:
     case QEvent::DragMove:

@@ -6,12 +6,13 @@
 // does not take. Stripping the refused characters instead would silently make another number
 // of it: a pasted "1,5" would become 15. Blanks, tabs and line breaks at its ends are dropped
 // first: a cell copied from a spreadsheet arrives as "12\n", a number copied from prose with a
-// blank beside it; one inside ("1 000") still refuses the whole text.
+// blank beside it; one inside ("1 000") still refuses the whole text. A box that is disabled
+// or read-only takes nothing, by any route.
 
-#include <QClipboard>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -40,6 +41,12 @@ std::optional<QString> arriving(const QString &text, Minus minus);
 // refused.
 bool keyAccepted(const QString &typed, const QString &staying, bool caretAtStart, Minus minus);
 
+// What a middle click pastes: the selection clipboard's text, or nothing where the platform has
+// no selection clipboard. A test on such a platform (offscreen) stands in for one with
+// setSelectionSource; an empty source gives the platform's back.
+std::optional<QString> selectionText();
+void setSelectionSource(std::function<std::optional<QString>()> source);
+
 // Holds a line edit to the rule above; a child of the edit, installed on it.
 class Filter : public QObject
 {
@@ -52,7 +59,10 @@ private:
     std::optional<QString> taken(const QString &text) const { return arriving(text, m_minus); }
     // Whether a paste from the clipboard is dealt with here: refused, or pasted as the box
     // takes it. Text the box takes as it stands is left to the edit's own paste.
-    bool pasteHandled(QClipboard::Mode mode);
+    bool pasteHandled();
+    // A middle click's paste, always made here: the edit's own would read the platform's
+    // selection, not the one selectionText() gives.
+    void pasteSelection(const QString &text);
     bool filterKey(QKeyEvent *e);
     void showContextMenu(const QPoint &globalPos);
 

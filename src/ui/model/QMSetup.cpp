@@ -262,6 +262,9 @@ void TQMSForm::structureOperation(const std::function<void()> &write)
     ReselectCEPos = -1;
     guarded([&] {
         writeThenReload(write, [this] {
+            // A write refused because a quote took the model meanwhile leaves the window
+            // view-only from here on.
+            ModelUsed = IsModelUsedInQuotes(*m_db, ModelID);
             ReFreshData();
             ReReadWCs();
         });
@@ -298,14 +301,16 @@ void TQMSForm::btn_upClick()
 {
     if (ModelUsed || SelWCPos < 1)
         return;
-    structureOperation([&] { ModelStructure::moveItem(*m_db, ModelID, SelWCPos, SelCEPos, -1); });
+    structureOperation(
+        [&] { ModelStructure::moveItem(*m_db, ModelID, SelWCPos, SelCEPos, -1, SelWCID, SelCEID); });
 }
 
 void TQMSForm::btn_downClick()
 {
     if (ModelUsed || SelWCPos < 1)
         return;
-    structureOperation([&] { ModelStructure::moveItem(*m_db, ModelID, SelWCPos, SelCEPos, +1); });
+    structureOperation(
+        [&] { ModelStructure::moveItem(*m_db, ModelID, SelWCPos, SelCEPos, +1, SelWCID, SelCEID); });
 }
 
 void TQMSForm::btn_deleteClick()
@@ -322,7 +327,7 @@ void TQMSForm::btn_deleteClick()
         if (q == 0)
             ModelStructure::deleteCentre(*m_db, ModelID, SelWCID, w);
         else
-            ModelStructure::deleteCell(*m_db, ModelID, SelWCID, q);
+            ModelStructure::deleteCell(*m_db, ModelID, SelWCID, q, SelCEID);
         ReselectWCPos = w;
         ReselectCEPos = q;
     });

@@ -1,5 +1,6 @@
 #include "ui/model/Wformulas.h"
 
+#include "core/app/Failure.h"
 #include "core/app/Globals.h"
 #include "core/model/CellFormula.h"
 #include "core/model/ModelStructure.h"
@@ -333,7 +334,15 @@ void TFormulaWindow::SaveCostElementFormula()
 {
     const QString formula = CalcString->toPlainText();
     const bool adder = isAdder->checkState() != Qt::Unchecked;
-    CellFormula::save(*m_db, ModelID, WCID, CEID, formula, adder);
+    try {
+        CellFormula::save(*m_db, ModelID, WCID, CEID, formula, adder);
+    } catch (const StaleWrite &e) {
+        // The cell was removed elsewhere: the formula has no place left, so the message carries
+        // its text and the window lets it go; keeping it pending would block every way of
+        // leaving the cell, closing the window included. A formula only shown goes unsaid.
+        if (hasTypedChange())
+            showErrorBox(e.message());
+    }
     // Cleared only once the write is committed: a failed save keeps the typed text pending.
     FormulaChanged = false;
     m_cellFormula = formula;
@@ -624,19 +633,27 @@ void TFormulaWindow::saveSum(bool centre)
     const QString name = centre ? SumCenter->text() : SumElement->text();
     const QString description = centre ? SumCenterDescription->text() : SumElementDescription->text();
     const qint32 ce = centre ? NamedSums::WholeCentre : CEID;
-    // A refused save is rolled back and shown after the reload, which puts what the database
+    // A failed save is rolled back and shown after the reload, which puts what the database
     // holds into the id and the description box's state; the boxes keep what the user typed,
-    // so the next end of editing tries again.
+    // so the next end of editing tries again. A save refused because another window stored a
+    // sum for the place (or removed the place) shows the stored state instead: the typed name
+    // was meant for a place without a sum, and the message names it.
     bool written = false;
+    bool stale = false;
     guarded([&] {
         writeThenReload(
             [&] {
-                NamedSums::save(*m_db, id, name, description, ModelID, WCID, ce);
+                try {
+                    NamedSums::save(*m_db, id, name, description, ModelID, WCID, ce);
+                } catch (const StaleWrite &) {
+                    stale = true;
+                    throw;
+                }
                 written = true;
             },
             [&] {
                 centre ? GetSumCenter() : GetSumElement();
-                if (!written) {
+                if (!written && !stale) {
                     (centre ? SumCenter : SumElement)->setText(name);
                     (centre ? SumCenterDescription : SumElementDescription)->setText(description);
                 }

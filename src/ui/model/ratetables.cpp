@@ -1,5 +1,6 @@
 #include "ui/model/ratetables.h"
 
+#include "core/app/Failure.h"
 #include "ui/common/CalendarDateEdit.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
@@ -195,10 +196,23 @@ void TRateForm::btn_SaveValueClick()
 {
     if (SelectedRate < 0 || SelectedRate >= RateList.size())
         return;
-    const std::optional<double> v = Numbers::parse(RateValue->text());
+    const TRateData &e = RateList[SelectedRate];
+    const QString text = RateValue->text();
+    std::optional<double> v = Numbers::parse(text);
     if (!v)
         return;
-    RateTable::setValue(*m_db, RateList[SelectedRate], RateDate->sqlText(), *v);
+    // The box was given the value with 15 digits: that text, typed back or restored after a
+    // refused paste, stands for the value stored, not for the rounded number it reads as.
+    if (!e.ValueIsNull && Numbers::standsFor(text, e.Value))
+        v = e.Value;
+    try {
+        RateTable::setValue(*m_db, e, RateDate->sqlText(), *v);
+    } catch (const StaleWrite &) {
+        // The rate is gone from the table: the list shows what is stored, and the value, which
+        // has no place to go, is let go with the message.
+        ReadRateTable();
+        throw;
+    }
     btn_SaveValue->setEnabled(false);
     ReadRateTable();
 }

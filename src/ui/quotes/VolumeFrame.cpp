@@ -269,6 +269,10 @@ void TFrmVolume::CheckButtons()
 double TFrmVolume::generalVolume() const
 {
     const QString text = ed_GenVolume->text();
+    // Shown with 15 digits, the stored volume need not read back as itself: quotes added are
+    // given the stored number, not the rounded one.
+    if (Numbers::standsFor(text, m_storedGenVolume))
+        return m_storedGenVolume;
     if (const std::optional<double> v = Numbers::parse(text); v && *v >= 0)
         return *v;
     // Empty or a lone separator: nothing typed yet, which counts as 0. Anything else (the box's
@@ -281,16 +285,38 @@ double TFrmVolume::generalVolume() const
 
 void TFrmVolume::volumeEntered(int row, const QString &text)
 {
-    m_enteredVolume = {row, text};
+    if (row < 0 || row >= InScenarioQuotes.size())
+        return;
+    // The cell holds what was typed, as any table's cell does once its editor closes; the store
+    // follows from the event loop, by the quote, wherever a reload meanwhile puts its row.
+    QuoteVolumes->item(row, 1)->setText(text);
+    m_enteredQuote = InScenarioQuotes.at(row).QuoteSetupID;
     QMetaObject::invokeMethod(this, [this] { guarded([&] { storeEnteredVolume(); }); }, Qt::QueuedConnection);
+}
+
+int TFrmVolume::rowOfQuote(qint32 quoteId) const
+{
+    for (int row = 0; row < InScenarioQuotes.size(); ++row)
+        if (InScenarioQuotes.at(row).QuoteSetupID == quoteId)
+            return row;
+    return -1;
 }
 
 void TFrmVolume::storeEnteredVolume()
 {
-    if (!m_enteredVolume)
+    if (!m_enteredQuote)
         return;
-    const auto [row, text] = *std::exchange(m_enteredVolume, std::nullopt);
-    QuoteVolumesEditingDone(row, text);
+    const int row = rowOfQuote(*std::exchange(m_enteredQuote, std::nullopt));
+    if (row >= 0)
+        QuoteVolumesEditingDone(row, QuoteVolumes->item(row, 1)->text());
+}
+
+void TFrmVolume::stopTrying()
+{
+    const int row = m_enteredQuote ? rowOfQuote(*std::exchange(m_enteredQuote, std::nullopt)) : -1;
+    // A handed-over text that is no volume would only be refused: the cell shows the stored one.
+    if (row >= 0 && !unstoredVolume(row, QuoteVolumes->item(row, 1)->text()))
+        QuoteVolumes->item(row, 1)->setText(Numbers::general(InScenarioQuotes.at(row).Volume));
 }
 
 void TFrmVolume::finishVolumeEdit()
@@ -328,13 +354,10 @@ std::optional<std::pair<int, QString>> TFrmVolume::closeVolumeEditor()
 
 std::optional<double> TFrmVolume::unstoredVolume(int row, const QString &text) const
 {
-    if (row < 0 || row >= InScenarioQuotes.size())
+    if (row < 0 || row >= InScenarioQuotes.size() || Numbers::standsFor(text, InScenarioQuotes.at(row).Volume))
         return std::nullopt;
-    const double stored = InScenarioQuotes.at(row).Volume;
     const std::optional<double> v = Numbers::parse(text);
-    // The cell shows a stored volume with 15 significant digits, which need not read back as
-    // the very number stored.
-    if (!v || *v < 0 || *v == stored || text == Numbers::general(stored))
+    if (!v || *v < 0)
         return std::nullopt;
     return v;
 }
@@ -401,6 +424,12 @@ void TFrmVolume::QuoteVolumesEditingDone(int row, const QString &text)
     if (row < 0 || row >= InScenarioQuotes.size())
         return;
     QTableWidgetItem *cell = QuoteVolumes->item(row, 1);
+    // A cell that still shows the stored volume's own text is no change: nothing is written,
+    // so neither a rounded number nor an error for a volume never typed.
+    if (Numbers::standsFor(text, InScenarioQuotes.at(row).Volume)) {
+        cell->setText(Numbers::general(InScenarioQuotes.at(row).Volume));
+        return;
+    }
     const std::optional<double> v = Numbers::parse(text);
     if (!v || *v < 0) {
         cell->setText(Numbers::general(InScenarioQuotes.at(row).Volume));
@@ -465,8 +494,6 @@ QStringList TFrmVolume::unstored() const
     const NumberEdit *editor = openVolumeEditor();
     for (int row = 0; row < InScenarioQuotes.size(); ++row) {
         QString text = QuoteVolumes->item(row, 1)->text();
-        if (m_enteredVolume && m_enteredVolume->first == row)
-            text = m_enteredVolume->second;
         if (editor && QuoteVolumes->currentRow() == row)
             text = editor->text();
         if (const std::optional<double> v = unstoredVolume(row, text))
@@ -479,7 +506,7 @@ QStringList TFrmVolume::unstored() const
 void TFrmVolume::letGo()
 {
     closeVolumeEditor();
-    m_enteredVolume.reset();
+    m_enteredQuote.reset();
     ed_VolumeName->setText(m_storedName);
     if (genVolumeChanged())
         ed_GenVolume->setText(Numbers::general(m_storedGenVolume));
@@ -490,8 +517,8 @@ void TFrmVolume::letGo()
 
 bool TFrmVolume::genVolumeChanged() const
 {
-    // As in a volume cell: the box shows the stored number with 15 significant digits.
-    return generalVolume() != m_storedGenVolume && ed_GenVolume->text() != Numbers::general(m_storedGenVolume);
+    // The box's stored number, shown with 15 digits, reads back as itself (generalVolume).
+    return generalVolume() != m_storedGenVolume;
 }
 
 void TFrmVolume::UpdateScenario()

@@ -77,6 +77,10 @@ public:
     // Gives up what is typed and not stored: the boxes, the tab and the cells show the stored
     // scenario again, and nothing of it is written any more.
     void letGo();
+    // A store has failed and the user stays: what was handed over by a closing cell editor is
+    // not tried from the event loop any more. It stays in its cell, as the rest of what is
+    // typed, for the user's next action.
+    void stopTrying();
     QString storedName() const { return m_storedName; }
 
     // The number the general volume box stands for.
@@ -98,6 +102,7 @@ private:
     // list changes under it or the frame goes.
     void finishVolumeEdit();
     void storeEnteredVolume();
+    int rowOfQuote(qint32 quoteId) const;
     // The number a volume cell's text stands for, when it is one the scenario does not hold.
     std::optional<double> unstoredVolume(int row, const QString &text) const;
     // The open volume cell's editor, if any.
@@ -113,7 +118,8 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     Sql::Database m_db;
-    std::optional<std::pair<int, QString>> m_enteredVolume;
+    // The quote whose cell's editor handed over an entry that is not stored or tried yet.
+    std::optional<qint32> m_enteredQuote;
     TFrmDelegate *Delegate = nullptr;
     qint32 PackageID = -1;
     qint32 ScenarioNumber = 0;

@@ -167,6 +167,10 @@ void TVolumeSetup::finishEdits()
             GetTabFrame(i)->finishEditing();
         } catch (...) {
             VolTabs->setCurrentIndex(i);
+            // One failure ends the attempt in every tab: nothing more is tried behind the
+            // error box or the question that follows, until the user acts again.
+            for (int k = 0; k < VolTabs->count(); ++k)
+                GetTabFrame(k)->stopTrying();
             throw;
         }
     }

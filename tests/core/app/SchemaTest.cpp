@@ -134,7 +134,7 @@ TEST_F(SchemaTest, OpeningAddsTheReadIndexesOnlyWhereTheirTablesExist)
             names << r.at(0).toString();
         return names;
     };
-    EXPECT_EQ(indexes(), QStringList({"QuorvaneModelCells", "QuorvaneModelCentres", "QuorvaneQuoteLines",
+    EXPECT_EQ(indexes(), QStringList({"QuorvaneCentreInModel", "QuorvaneModelCells", "QuorvaneModelCentres", "QuorvaneQuoteLines",
                                       "QuorvaneQuotesOfPackage", "QuorvaneRatePeriods", "QuorvaneSumLinks"}));
     // The tables keep their exact definitions.
     for (const QString &t : Schema::tableNames())

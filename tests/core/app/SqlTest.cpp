@@ -143,6 +143,26 @@ TEST_F(SqlTest, AnErrorIsToldBySQLitesResultCodeNotByItsWords)
     }
 }
 
+TEST_F(SqlTest, EngineStepsCountTheWorkOfWhatRunsAndStopWithItAlsoWhenItThrows)
+{
+    makeDatabase();
+    Sql::Connection &c = *db();
+    c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                          "INSERT INTO WC (WC_Name) SELECT 'W' || i FROM n"),
+           {});
+    const auto read = [&](int rows) {
+        return c.engineSteps([&] { c.rows(QStringLiteral("SELECT * FROM WC LIMIT :n"), {{QStringLiteral("n"), rows}}); });
+    };
+    const qint64 hundred = read(100), twoHundred = read(200);
+    EXPECT_GT(hundred, 0);
+    EXPECT_NEAR(double(twoHundred) / double(hundred), 2.0, 0.2);
+
+    EXPECT_THROW(c.engineSteps([&] { c.exec(QStringLiteral("SELECT * FROM NoSuchTable"), {}); }), Sql::Error);
+    // Nothing counts any more into what the thrown-out call left behind.
+    EXPECT_EQ(c.rows(QStringLiteral("SELECT * FROM WC")).size(), 200);
+    EXPECT_EQ(read(100), hundred);
+}
+
 TEST_F(TransactionTest, TransactionRollsBackUnlessCommitted)
 {
     makeDatabase();

@@ -1,6 +1,10 @@
+#include "core/app/Failure.h"
 #include "core/app/Sql.h"
 #include "core/model/ModelStructure.h"
+#include "core/model/buildquote.h"
 #include "support/TempEnv.h"
+
+#include <functional>
 
 using namespace ModelStructure;
 
@@ -23,6 +27,9 @@ protected:
         for (int i = 1; i <= 4; ++i)
             db()->exec("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)",
                        {{"o", i}, {"n", QString("E%1").arg(i)}});
+        for (int i = 1; i <= 7; ++i)
+            db()->exec("INSERT INTO QuoteModel (ModelName, ModelDescription, ModelVersion, ModelCurrency) "
+                       "VALUES (:n, '', 1, 'EUR')", {{"n", QString("M%1").arg(i)}});
     }
     // Centres of a model as their WC_IDs in position order; positions must run 1..N.
     QList<int> centres(qint32 model)
@@ -73,8 +80,8 @@ TEST_F(ModelStructureTest, InsertShiftsTheLaterPositions)
     insertCentre(*db(), 1, 2, 5);
     EXPECT_EQ(centres(1), (QList<int>{1, 2, 5, 3, 4}));
     EXPECT_EQ(maxCentrePosition(*db(), 1), 5);
-    insertCentre(*db(), 1, 0, 5); // a centre may be inserted first; the window offers each only once
-    EXPECT_EQ(centres(1).first(), 5);
+    EXPECT_THROW(insertCentre(*db(), 1, 0, 5), StaleWrite); // a centre occurs once in a model
+    EXPECT_EQ(centres(1), (QList<int>{1, 2, 5, 3, 4}));
 
     insertCell(*db(), 1, 2, 2, 4);
     EXPECT_EQ(cells(1, 2), (QList<int>{1, 2, 4, 3}));
@@ -84,6 +91,8 @@ TEST_F(ModelStructureTest, InsertShiftsTheLaterPositions)
 
     EXPECT_EQ(centres(2), (QList<int>{1, 2, 3, 4}));
     EXPECT_EQ(cells(2, 2), (QList<int>{1, 2, 3}));
+    insertCentre(*db(), 2, 0, 5); // a centre may be inserted first
+    EXPECT_EQ(centres(2), (QList<int>{5, 1, 2, 3, 4}));
 
     const auto fresh = db()->rows("SELECT ModelWCFormula, ModelWCisAdder FROM ModelWC "
                                   "WHERE ModelWCModelID=1 AND ModelWCWCID=2 AND ModelWCOrder=1");
@@ -125,7 +134,7 @@ TEST_F(ModelStructureTest, MovesSwapWithTheNeighbourOnly)
         freshDatabase();
         build(1, 3, 3);
         build(2, 3, 3);
-        EXPECT_EQ(moveItem(*db(), 1, c.w, c.q, c.direction), c.moved);
+        EXPECT_EQ(moveItem(*db(), 1, c.w, c.q, c.direction, c.w, c.q), c.moved);
         EXPECT_EQ(centres(1), c.centresAfter);
         EXPECT_EQ(cells(1, 2), c.cellsOfCentre2After);
         for (int wc = 1; wc <= 3; ++wc)
@@ -149,10 +158,10 @@ TEST_F(ModelStructureTest, DeletesCloseTheGapInTheirModelOnly)
     EXPECT_EQ(cells(2, 2), (QList<int>{1, 2, 3}));
     EXPECT_EQ(db()->scalar("SELECT COUNT(*) FROM CalcVariable").toInt(), 1); // named sums stay
 
-    deleteCell(*db(), 1, 3, 2);
+    deleteCell(*db(), 1, 3, 2, 2);
     EXPECT_EQ(cells(1, 3), (QList<int>{1, 3}));
-    deleteCell(*db(), 1, 3, 1);
-    deleteCell(*db(), 1, 3, 1);
+    deleteCell(*db(), 1, 3, 1, 1);
+    deleteCell(*db(), 1, 3, 1, 3);
     EXPECT_EQ(cells(1, 3), QList<int>{});
     EXPECT_EQ(centres(1), (QList<int>{1, 3})); // a centre without cells stays
 }
@@ -169,11 +178,11 @@ TEST_F(ModelStructureTest, AFailedOperationChangesNothing)
         {"centre move failing at its last statement",
          "CREATE TRIGGER t BEFORE UPDATE ON QuoteModelSetup WHEN OLD.ModelSWCOrder=0 "
          "BEGIN SELECT RAISE(ABORT, 'refused'); END",
-         [this] { moveItem(*db(), 1, 2, 0, -1); }},
+         [this] { moveItem(*db(), 1, 2, 0, -1, 2, 0); }},
         {"cell move failing at its last statement",
          "CREATE TRIGGER t BEFORE UPDATE ON ModelWC WHEN OLD.ModelWCOrder=0 "
          "BEGIN SELECT RAISE(ABORT, 'refused'); END",
-         [this] { moveItem(*db(), 1, 2, 2, 1); }},
+         [this] { moveItem(*db(), 1, 2, 2, 1, 2, 2); }},
         {"centre insert failing after the shift",
          "CREATE TRIGGER t BEFORE INSERT ON QuoteModelSetup BEGIN SELECT RAISE(ABORT, 'refused'); END",
          [this] { insertCentre(*db(), 1, 1, 5); }},
@@ -185,7 +194,7 @@ TEST_F(ModelStructureTest, AFailedOperationChangesNothing)
          [this] { deleteCentre(*db(), 1, 2, 2); }},
         {"cell delete failing at closing the gap",
          "CREATE TRIGGER t BEFORE UPDATE ON ModelWC BEGIN SELECT RAISE(ABORT, 'refused'); END",
-         [this] { deleteCell(*db(), 1, 2, 1); }},
+         [this] { deleteCell(*db(), 1, 2, 1, 1); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,4 +206,155 @@ TEST_F(ModelStructureTest, AFailedOperationChangesNothing)
         for (int wc = 1; wc <= 3; ++wc)
             EXPECT_EQ(cells(1, wc), (QList<int>{1, 2, 3}));
     }
+}
+
+namespace {
+
+QStringList texts(const LookupRows &rows)
+{
+    QStringList out;
+    for (const LookupRow &r : rows)
+        out << QString::number(r.key) + QLatin1Char(' ') + r.text;
+    return out;
+}
+
+} // namespace
+
+TEST_F(ModelStructureTest, CentresNotInModelAreTheOthersByNameWhateverTheCaseAndIndexes)
+{
+    // W1..W5 exist; the names below sort apart from their keys and two differ only in case.
+    for (const char *name : {"beta", "Alpha", "alpha", "Gamma"})
+        db()->exec("INSERT INTO WC (WC_Name, WC_Description) VALUES (:n, 'd')", {{"n", QString::fromLatin1(name)}});
+    build(1, 2, 0);             // model 1 holds W1 and W2
+    insertCentre(*db(), 2, 0, 6); // another model's centre stays offered to model 1
+    insertCentre(*db(), 1, 2, 9);
+
+    const QStringList expected = {"7 Alpha : d", "8 alpha : d", "6 beta : d", "3 W3 : ", "4 W4 : ", "5 W5 : "};
+    EXPECT_EQ(texts(centresNotInModel(*db(), 1)), expected);
+    // The read indexes only make it faster: without them the list and its order stay.
+    for (const QVariantList &r : db()->rows("SELECT name FROM sqlite_master WHERE type='index' "
+                                            "AND name LIKE 'Quorvane%' ORDER BY name"))
+        db()->exec("DROP INDEX " + r[0].toString());
+    EXPECT_EQ(texts(centresNotInModel(*db(), 1)), expected);
+}
+
+TEST_F(ModelStructureTest, TheStructureListsGrowWithTheCentresNotWithTheirSquare)
+{
+    // Two models share the centres, each holding every other one in a shuffled order, as a
+    // business's models do; every cell has a formula, so the tree's check does its whole work.
+    const auto buildCentres = [this](int n) {
+        makeDatabase(QString("growth%1.db").arg(n));
+        Sql::Transaction tr(*db());
+        QVector<int> order(n);
+        for (int i = 0; i < n; ++i)
+            order[i] = int((qint64(i) * 7919) % n) + 1; // a fixed permutation: 7919 is prime
+        for (int i = 1; i <= n; ++i)
+            db()->exec("INSERT INTO WC (WC_Name, WC_Description) VALUES (:n, '')",
+                       {{"n", QString("W%1").arg(order[i - 1], 6, 10, QLatin1Char('0'))}});
+        db()->exec("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (1, 'E')", {});
+        int pos[3] = {0, 0, 0};
+        for (int i = 0; i < n; ++i) {
+            const int wc = order[i];
+            const int model = 1 + wc % 2;
+            db()->exec("INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) "
+                       "VALUES (:m, :w, :p)",
+                       {{"m", model}, {"w", wc}, {"p", ++pos[model]}});
+            db()->exec("INSERT INTO ModelWC (ModelWCModelID, ModelWCWCID, ModelWCCostElement, "
+                       "ModelWCFormula, ModelWCOrder, ModelWCisAdder) VALUES (:m, :w, 1, '2*3', 1, 1)",
+                       {{"m", model}, {"w", wc}});
+        }
+        tr.commit();
+    };
+    struct Case
+    {
+        const char *list;
+        std::function<int(Sql::Connection &)> read; // returns the rows read
+    };
+    const Case cases[] = {
+        {"centres not in the model", [](Sql::Connection &c) { return int(ModelStructure::centresNotInModel(c, 1).size()); }},
+        {"centres of the model", [](Sql::Connection &c) { return int(ModelStructure::centres(c, 1).size()); }},
+        {"the tree's rows",
+         [](Sql::Connection &c) {
+             TQuoteCreator creator(c);
+             creator.Init(1);
+             creator.checkQuoteModel();
+             return int(creator.ErrorList.size());
+         }},
+        {"highest position", [](Sql::Connection &c) { return ModelStructure::maxCentrePosition(c, 1); }},
+    };
+    const int small = 300;
+    QVector<qint64> stepsSmall;
+    buildCentres(small);
+    for (const Case &c : cases)
+        stepsSmall << db()->engineSteps([&] { EXPECT_EQ(c.read(*db()), small / 2) << c.list; });
+    buildCentres(2 * small);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].list);
+        const qint64 steps = db()->engineSteps([&] { EXPECT_EQ(cases[i].read(*db()), small); });
+        // Twice the centres: about twice the work, never four times.
+        EXPECT_LT(double(steps), 2.6 * double(stepsSmall[i])) << steps << " after " << stepsSmall[i];
+    }
+}
+
+TEST_F(ModelStructureTest, AChangeThroughAStalePictureOfTheModelIsRefused)
+{
+    // Another window changed the model after the structure window read it; the window's change,
+    // addressed by what it read, must write nothing rather than hit another item or leave a
+    // duplicate, a gap or rows of a model that is gone.
+    struct Case
+    {
+        const char *what;
+        std::function<void()> meanwhile; // the other window
+        std::function<void()> op;        // the stale window, as it read the model
+        QList<int> centresAfter;
+        QList<int> cellsOfCentre2After;
+    };
+    const Case cases[] = {
+        {"a centre added meanwhile is not added twice", [this] { insertCentre(*db(), 1, 3, 4); },
+         [this] { insertCentre(*db(), 1, 3, 4); }, {1, 2, 3, 4}, {1, 2, 3}},
+        {"a centre after a position gone", [this] { deleteCentre(*db(), 1, 3, 3); },
+         [this] { insertCentre(*db(), 1, 3, 4); }, {1, 2}, {1, 2, 3}},
+        {"a cell under a centre removed meanwhile", [this] { deleteCentre(*db(), 1, 2, 2); },
+         [this] { insertCell(*db(), 1, 2, 0, 4); }, {1, 3}, {}},
+        {"a cell after a position gone", [this] { deleteCell(*db(), 1, 2, 3, 3); },
+         [this] { insertCell(*db(), 1, 2, 3, 4); }, {1, 2, 3}, {1, 2}},
+        {"a centre moved meanwhile is not moved again",
+         [this] { moveItem(*db(), 1, 2, 0, +1, 2, 0); },
+         [this] { moveItem(*db(), 1, 2, 0, -1, 2, 0); }, {1, 3, 2}, {1, 2, 3}},
+        {"a cell moved meanwhile is not moved again", [this] { moveItem(*db(), 1, 2, 1, +1, 2, 1); },
+         [this] { moveItem(*db(), 1, 2, 1, +1, 2, 1); }, {1, 2, 3}, {2, 1, 3}},
+        {"a centre that moved is not deleted at its old position",
+         [this] { moveItem(*db(), 1, 1, 0, +1, 1, 0); },
+         [this] { deleteCentre(*db(), 1, 2, 2); }, {2, 1, 3}, {1, 2, 3}},
+        {"a cell that moved is not deleted: the cell now there stays",
+         [this] { moveItem(*db(), 1, 2, 1, +1, 2, 1); },
+         [this] { deleteCell(*db(), 1, 2, 1, 1); }, {1, 2, 3}, {2, 1, 3}},
+        {"a model now used in a quote",
+         [this] {
+             db()->exec("INSERT INTO QuoteSetup (QS_Name, QS_Model) VALUES ('q', 1)", {});
+             db()->exec("INSERT INTO Quote (QuoteSetupID, QuoteVarType) VALUES (1, 5)", {});
+         },
+         [this] { insertCell(*db(), 1, 2, 3, 4); }, {1, 2, 3}, {1, 2, 3}},
+        {"a model used in a quote keeps its order",
+         [this] {
+             db()->exec("INSERT INTO QuoteSetup (QS_Name, QS_Model) VALUES ('q', 1)", {});
+             db()->exec("INSERT INTO Quote (QuoteSetupID, QuoteVarType) VALUES (1, 5)", {});
+         },
+         [this] { moveItem(*db(), 1, 2, 0, -1, 2, 0); }, {1, 2, 3}, {1, 2, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshDatabase();
+        build(1, 3, 3);
+        c.meanwhile();
+        EXPECT_THROW(c.op(), StaleWrite);
+        EXPECT_EQ(centres(1), c.centresAfter);
+        EXPECT_EQ(cells(1, 2), c.cellsOfCentre2After);
+    }
+
+    // A model deleted meanwhile gets no rows.
+    freshDatabase();
+    db()->exec("DELETE FROM QuoteModel WHERE ModelID=3", {});
+    EXPECT_THROW(insertCentre(*db(), 3, 0, 1), StaleWrite);
+    EXPECT_EQ(db()->scalar("SELECT COUNT(*) FROM QuoteModelSetup").toInt(), 0);
 }

@@ -1,3 +1,4 @@
+#include "core/app/Failure.h"
 #include "core/app/Sql.h"
 #include "core/model/CellFormula.h"
 #include "core/model/ModelStructure.h"
@@ -15,6 +16,15 @@ protected:
     {
         TempEnvTest::SetUp();
         makeDatabase();
+        for (int i = 1; i <= 20; ++i)
+            db()->exec("INSERT INTO QuoteModel (ModelName, ModelDescription, ModelVersion, ModelCurrency) "
+                       "VALUES (:n, '', 1, 'EUR')", {{"n", QString("M%1").arg(i)}});
+        // Models 1 and 2 both hold centre 4 with the cells of cost elements 2 and 3.
+        for (qint32 model : {1, 2}) {
+            ModelStructure::insertCentre(*db(), model, 0, 4);
+            ModelStructure::insertCell(*db(), model, 4, 0, 2);
+            ModelStructure::insertCell(*db(), model, 4, 1, 3);
+        }
     }
     int count(const char *sql)
     {
@@ -85,6 +95,65 @@ TEST_F(NamedSumsTest, AFailedSaveWritesNothing)
     db()->exec("CREATE TRIGGER refuse BEFORE INSERT ON CalcVariable BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_THROW(NamedSums::save(*db(), -1, "Orphan", "", 1, 4, 2), Sql::Error);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables"), 0);
+}
+
+TEST_F(NamedSumsTest, ANewSumNeedsItsPlaceInTheModelAndNoSumThereYet)
+{
+    // Two windows showed the same place without a sum; the first stored one. The second one's
+    // new sum would be a second link at the place: hidden in the editor, taken by quotes.
+    struct Case
+    {
+        const char *what;
+        qint32 wc, ce;
+        const char *before; // what another window did first
+        QString message;
+    };
+    const Case cases[] = {
+        {"centre sum stored meanwhile", 4, WholeCentre, "store",
+         "This calc center already has the sum \"PaintRenamed\" (stored in another window), "
+         "so \"DupSum\" was not added. The stored sum is shown now; type the new name over it to rename it."},
+        {"cell sum stored meanwhile", 4, 3, "store",
+         "This calc element already has the sum \"PaintRenamed\" (stored in another window), so "
+         "\"DupSum\" was not added. The stored sum is shown now; type the new name over it to rename it."},
+        {"centre removed meanwhile", 4, WholeCentre, "remove centre",
+         "This calc center is no longer in the model (it was removed in another window), so the "
+         "sum \"DupSum\" was not added. Choose the model again to see its structure as stored."},
+        {"cell removed meanwhile", 4, 3, "remove cell",
+         "This calc element is no longer in the model (it was removed in another window), so the sum "
+         "\"DupSum\" was not added. Choose the model again to see its structure as stored."},
+        {"a centre never in the model", 9, WholeCentre, "",
+         "This calc center is no longer in the model (it was removed in another window), so the "
+         "sum \"DupSum\" was not added. Choose the model again to see its structure as stored."},
+    };
+    qint32 model = 10; // a model of its own for each case, shaped as model 1
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++model;
+        ModelStructure::insertCentre(*db(), model, 0, 4);
+        ModelStructure::insertCell(*db(), model, 4, 0, 2);
+        ModelStructure::insertCell(*db(), model, 4, 1, 3);
+        const QString before = c.before;
+        if (before == "store")
+            NamedSums::save(*db(), -1, "PaintRenamed", "", model, c.wc, c.ce);
+        else if (before == "remove centre")
+            ModelStructure::deleteCentre(*db(), model, 4, 1);
+        else if (before == "remove cell")
+            ModelStructure::deleteCell(*db(), model, 4, 2, 3);
+        const int variables = count("SELECT COUNT(*) FROM Variables");
+        const int links = count("SELECT COUNT(*) FROM CalcVariable");
+        try {
+            NamedSums::save(*db(), -1, "DupSum", "", model, c.wc, c.ce);
+            ADD_FAILURE() << "the second sum was added";
+        } catch (const StaleWrite &e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Variables"), variables);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM CalcVariable"), links);
+        EXPECT_EQ(NamedSums::load(*db(), model, c.wc, c.ce).name, before == "store" ? "PaintRenamed" : "");
+    }
+    // The same place of the other model is a place of its own.
+    NamedSums::save(*db(), -1, "Model 2 sum", "", 2, 4, 3);
+    EXPECT_EQ(NamedSums::load(*db(), 2, 4, 3).name, "Model 2 sum");
 }
 
 TEST_F(NamedSumsTest, RenamingASumRemovedMeanwhileIsAFailure)

@@ -1,3 +1,4 @@
+#include "core/app/Failure.h"
 #include "core/app/Sql.h"
 #include "core/model/RateTable.h"
 #include "support/TempEnv.h"
@@ -148,4 +149,53 @@ TEST_F(RateTableTest, AFailedSplitLeavesThePeriodWhole)
         EXPECT_TRUE(err.message().contains("disk is full"));
     }
     EXPECT_EQ(chain(var), QStringList{"2024-03-01..=10"});
+}
+
+TEST_F(RateTableTest, AValueSetThroughAStaleListKeepsTheChainAsStoredMeanwhile)
+{
+    // The window listed the rates; another window then set values of the same variable. The
+    // stale entry's period is no longer the one valid on the date.
+    struct Case
+    {
+        const char *what;
+        std::vector<Period> before;
+        const char *listedOn;              // the stale window's date and value
+        double value;
+        const char *otherDate;             // what the other window stored meanwhile
+        double otherValue;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"the open period was split later on", {{"2024-03-01", "", 10}}, "2024-06-01", 12,
+         "2024-09-01", 15,
+         {"2024-03-01..2024-06-01=10", "2024-06-01..2024-09-01=12", "2024-09-01..=15"}},
+        {"a period now starts before the date listed as uncovered", {{"2024-03-01", "", 10}},
+         "2024-01-15", 8, "2024-01-01", 7,
+         {"2024-01-01..2024-01-15=7", "2024-01-15..2024-03-01=8", "2024-03-01..=10"}},
+        {"the period now starts on the date", {{"2024-03-01", "", 10}}, "2024-06-01", 12,
+         "2024-06-01", 11, {"2024-03-01..2024-06-01=10", "2024-06-01..=12"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint32 var = addVariable(QString::fromLatin1(c.what));
+        addPeriods(var, c.before);
+        const TRateData stale = entry(var, c.listedOn);
+        RateTable::setValue(*db(), entry(var, c.otherDate), c.otherDate, c.otherValue);
+        RateTable::setValue(*db(), stale, c.listedOn, c.value);
+        EXPECT_EQ(chain(var), c.after);
+    }
+
+    // A variable deleted, or made a manual-entry one, meanwhile gets no period.
+    const qint32 gone = addVariable("Gone");
+    const qint32 manual = addVariable("Now manual");
+    const TRateData staleGone = entry(gone, "2024-06-01");
+    const TRateData staleManual = entry(manual, "2024-06-01");
+    db()->exec("DELETE FROM Variables WHERE VariableID=:v", {{"v", gone}});
+    db()->exec("UPDATE Variables SET VariableType=1 WHERE VariableID=:v", {{"v", manual}});
+    EXPECT_THROW(RateTable::setValue(*db(), staleGone, "2024-06-01", 1), StaleWrite);
+    EXPECT_THROW(RateTable::setValue(*db(), staleManual, "2024-06-01", 1), StaleWrite);
+    EXPECT_EQ(db()->scalar("SELECT COUNT(*) FROM VariableTable WHERE VariableTableVarID IN (:a, :b)",
+                           {{"a", gone}, {"b", manual}})
+                  .toInt(),
+              0);
 }

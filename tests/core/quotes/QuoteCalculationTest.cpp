@@ -431,6 +431,27 @@ TEST_F(QuoteCalculationTest, TwoQuotesTypedCalculatedAndSavedTogetherOrNotAtAll)
     EXPECT_EQ(storedValue(first[0]), std::optional<double>(1.25));
 }
 
+TEST_F(QuoteCalculationTest, AValueCellEndedAsItIsShownKeepsTheStoredValue)
+{
+    // Four decimals show these rounded: the text read back is not the value the line has.
+    for (const double value : {1000.0 / 3, 0.1 + 0.2, 12.345678})
+    {
+        SCOPED_TRACE(value);
+        const qint32 q = makeQuote();
+        conn().exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=:v WHERE QuoteID=:id"),
+                    {{QStringLiteral("v"), value}, {QStringLiteral("id"), ids[0]}});
+        QuoteSheet &view = grid();
+        ASSERT_TRUE(view.open({q}));
+        const QString shown = cell(0, 1);
+        ASSERT_EQ(shown, num(value));
+        EXPECT_EQ(view.typeValue(5, 1, shown), QuoteDocument::Entry::Unchanged);
+        EXPECT_TRUE(view.document().isSaved());
+        EXPECT_EQ(view.document().Quotes[0].QuoteLines[0].Value, value);
+        // Another text for the same rounded figure is a change.
+        EXPECT_EQ(view.typeValue(5, 1, shown + QStringLiteral("1")), QuoteDocument::Entry::Changed);
+    }
+}
+
 TEST_F(QuoteCalculationTest, TheDocumentDecidesWhatIsUnsaved)
 {
     const qint32 q = makeQuote();

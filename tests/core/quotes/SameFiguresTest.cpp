@@ -94,7 +94,7 @@ TEST_F(SameFiguresTest, AQuoteGivesTheSameFiguresWithAndWithoutTheIndexes)
             db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name));
         ASSERT_TRUE(readIndexes(db).isEmpty());
     }
-    ASSERT_EQ(readIndexes(*db()).size(), 7);
+    ASSERT_EQ(readIndexes(*db()).size(), 8);
 
     Sql::Connection withoutIndexes(plain);
     const Figures without = calculate(withoutIndexes, quote, mdl);

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 using NumberEntry::Minus;
 
@@ -155,45 +157,63 @@ TEST(NumberEntryTest, ArrivingTextWithACharacterTheBoxRefusesIsRefusedWhole)
          }},
     };
 
-    // Each route replaces the selected "3" with the text, except a drop, which puts it in
-    // front, where it falls.
+    // A box that is greyed or read-only takes nothing, by any route.
+    enum class State { Open, Disabled, ReadOnly };
+    const std::pair<State, const char *> states[] = {
+        {State::Open, "open"}, {State::Disabled, "disabled"}, {State::ReadOnly, "read-only"}};
+
+    // A middle click pastes the selection clipboard, which the test platform lacks.
+    QString selection;
+    NumberEntry::setSelectionSource([&] { return std::optional<QString>(selection); });
+    struct RestoreSelection
+    {
+        ~RestoreSelection() { NumberEntry::setSelectionSource({}); }
+    } restoreSelection;
+
+    // Each route replaces the selected "3" with the text, except a drop and a middle click,
+    // which put it in front, where they fall.
     struct Route
     {
         const char *what;
         bool replaces;
-        std::function<void(QLineEdit *, const QString &, bool accepted)> send;
+        std::function<void(QLineEdit *, const QString &, bool takes, bool open)> send;
     };
     const Route routes[] = {
         {"Ctrl+V", true,
-         [](QLineEdit *e, const QString &t, bool) {
+         [](QLineEdit *e, const QString &t, bool, bool) {
              QGuiApplication::clipboard()->setText(t);
              QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
          }},
         {"Shift+Insert", true,
-         [](QLineEdit *e, const QString &t, bool) {
+         [](QLineEdit *e, const QString &t, bool, bool) {
              QGuiApplication::clipboard()->setText(t);
              QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier);
          }},
         {"context menu", true,
-         [](QLineEdit *e, const QString &t, bool accepted) {
+         [](QLineEdit *e, const QString &t, bool takes, bool open) {
              QGuiApplication::clipboard()->setText(t);
              QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(2, 2), e->mapToGlobal(QPoint(2, 2)));
              QApplication::sendEvent(e, &ev);
              auto *menu = e->findChild<QMenu *>();
+             if (!open && !menu)
+                 return; // a greyed box has no menu
              ASSERT_NE(menu, nullptr);
              QAction *paste = nullptr;
              for (QAction *a : menu->actions())
                  if (a->text().startsWith(QLatin1String("&Paste")))
                      paste = a;
-             ASSERT_NE(paste, nullptr);
-             // A paste the box refuses is not offered.
-             EXPECT_EQ(paste->isEnabled(), accepted);
-             paste->trigger();
+             if (open)
+                 ASSERT_NE(paste, nullptr);
+             if (paste) {
+                 // A paste the box refuses is not offered.
+                 EXPECT_EQ(paste->isEnabled(), takes);
+                 paste->trigger();
+             }
              menu->close();
              delete menu;
          }},
         {"drop", false,
-         [](QLineEdit *e, const QString &t, bool) {
+         [](QLineEdit *e, const QString &t, bool, bool) {
              QMimeData mime;
              mime.setText(t);
              const QPointF at(1, e->height() / 2);
@@ -202,8 +222,13 @@ TEST(NumberEntryTest, ArrivingTextWithACharacterTheBoxRefusesIsRefusedWhole)
              QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
              QApplication::sendEvent(e, &drop);
          }},
+        {"middle click", false,
+         [&selection](QLineEdit *e, const QString &t, bool, bool) {
+             selection = t;
+             QTest::mouseClick(e, Qt::MiddleButton, {}, QPoint(1, e->height() / 2));
+         }},
         {"input method", true,
-         [](QLineEdit *e, const QString &t, bool) {
+         [](QLineEdit *e, const QString &t, bool, bool) {
              QInputMethodEvent ev;
              ev.setCommitString(t);
              QApplication::sendEvent(e, &ev);
@@ -211,18 +236,27 @@ TEST(NumberEntryTest, ArrivingTextWithACharacterTheBoxRefusesIsRefusedWhole)
     };
 
     for (const Box &b : boxes) {
-        for (const Route &r : routes) {
-            for (const Case &c : cases) {
-                SCOPED_TRACE(std::string(b.what) + ", " + r.what + ": " + c.text.toStdString());
-                QLineEdit *e = b.make();
-                ASSERT_NE(e, nullptr);
-                e->setText(QStringLiteral("3"));
-                e->selectAll();
-                const bool accepted = c.accepted && !(c.needsNegative && b.minus == Minus::None);
-                r.send(e, c.text, accepted);
-                const QString lands = c.lands.isEmpty() ? c.text : c.lands;
-                EXPECT_EQ(e->text(), accepted ? (r.replaces ? lands : lands + QStringLiteral("3"))
-                                              : QStringLiteral("3"));
+        for (const auto &[state, stateName] : states) {
+            // The grid's editor is never greyed or read-only: it closes with its cell.
+            if (state != State::Open && b.minus == Minus::Anywhere)
+                continue;
+            for (const Route &r : routes) {
+                for (const Case &c : cases) {
+                    SCOPED_TRACE(std::string(b.what) + ", " + stateName + ", " + r.what + ": "
+                                 + c.text.toStdString());
+                    QLineEdit *e = b.make();
+                    ASSERT_NE(e, nullptr);
+                    e->setText(QStringLiteral("3"));
+                    e->selectAll();
+                    e->setEnabled(state != State::Disabled);
+                    e->setReadOnly(state == State::ReadOnly);
+                    const bool open = state == State::Open;
+                    const bool takes = open && c.accepted && !(c.needsNegative && b.minus == Minus::None);
+                    r.send(e, c.text, takes, open);
+                    const QString lands = c.lands.isEmpty() ? c.text : c.lands;
+                    EXPECT_EQ(e->text(), takes ? (r.replaces ? lands : lands + QStringLiteral("3"))
+                                               : QStringLiteral("3"));
+                }
             }
         }
     }

@@ -593,11 +593,11 @@ TEST_F(FormulaWindowTest, TabFromANewSumNameGoesOnToItsDescription)
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 2);
 }
 
-TEST_F(FormulaWindowTest, AFailedSumSaveIsShownAndReloaded)
+TEST_F(FormulaWindowTest, ASumStoredElsewhereForTheShownPlaceIsShownNotAddedTwice)
 {
-    // The window chose a place without a sum; then a sum was stored for it elsewhere (another
-    // window), and the window's own save of a new sum is refused. The reload after the failure
-    // must pick up the stored sum, or the next save would add a second sum to the place.
+    // The window chose a place without a sum; then another window stored a sum for it. The new
+    // name typed here must not become a second sum of the place (hidden here, taken by quotes):
+    // it is refused with a message naming both, and the window shows the stored sum.
     open();
     struct Case
     {
@@ -611,28 +611,29 @@ TEST_F(FormulaWindowTest, AFailedSumSaveIsShownAndReloaded)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        const QString place = QStringLiteral("SELECT COUNT(*) FROM CalcVariable WHERE CalcVarModel=1 "
+                                             "AND CalcVarWC=1 AND CalcVarCE=%1").arg(c.ce);
         dlg->asked.clear();
         choose(2, 1, 1);
         ASSERT_FALSE(c.description->isEnabled());
-        NamedSums::save(*db(), -1, "Stored", "stored elsewhere", 1, 1, c.ce);
-        db()->exec("CREATE TRIGGER refuse BEFORE INSERT ON Variables BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        NamedSums::save(*db(), -1, "PaintRenamed", "stored elsewhere", 1, 1, c.ce);
         c.name->setFocus();
-        QTest::keyClicks(c.name, "Orphan");
+        QTest::keyClicks(c.name, "DupSum");
         QTest::keyClick(c.name, Qt::Key_Return);
-        EXPECT_EQ(dlg->messages(), QStringList{"Error: refused"});
-        EXPECT_EQ(c.name->text(), "Orphan"); // the refused name stays, to be saved again
-        EXPECT_EQ(c.description->text(), "");
-        EXPECT_TRUE(c.description->isEnabled()); // the place has a sum now
-        EXPECT_EQ(NamedSums::load(*db(), 1, 1, c.ce).name, "Stored");
+        ASSERT_EQ(dlg->messages().size(), 1);
+        EXPECT_TRUE(dlg->messages().first().contains("already has the sum \"PaintRenamed\""));
+        EXPECT_TRUE(dlg->messages().first().contains("\"DupSum\" was not added"));
+        EXPECT_EQ(c.name->text(), "PaintRenamed");
+        EXPECT_EQ(c.description->text(), "stored elsewhere");
+        EXPECT_TRUE(c.description->isEnabled());
+        EXPECT_EQ(count(qPrintable(place)), 1);
 
-        // Saved again, the typed name renames the stored sum instead of adding a second one.
-        db()->exec("DROP TRIGGER refuse");
+        // Typed over the stored sum, the name renames it: still one sum at the place.
+        c.name->setText("DupSum");
         QTest::keyClick(c.name, Qt::Key_Return);
         EXPECT_EQ(dlg->messages().size(), 1);
-        EXPECT_EQ(NamedSums::load(*db(), 1, 1, c.ce).name, "Orphan");
-        EXPECT_EQ(count(qPrintable(QStringLiteral("SELECT COUNT(*) FROM CalcVariable WHERE CalcVarModel=1 "
-                                                  "AND CalcVarWC=1 AND CalcVarCE=%1").arg(c.ce))),
-                  1);
+        EXPECT_EQ(NamedSums::load(*db(), 1, 1, c.ce).name, "DupSum");
+        EXPECT_EQ(count(qPrintable(place)), 1);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 2);
 }
@@ -722,4 +723,54 @@ TEST_F(FormulaWindowTest, LeavingABoxSavesItsSumAndClosingTheWindowDoesNot)
     QTest::keyClicks(sumCentreDesc, "typed, then closed");
     win.reset(); // the focused box goes with its window; nothing reaches the gone window
     EXPECT_EQ(NamedSums::load(*db(), 1, 1, -1).description, "");
+}
+
+TEST_F(FormulaWindowTest, AFormulaTypedForACellRemovedMeanwhileIsNamedAndLetGo)
+{
+    // The structure window removed the cell while its formula was being typed here. The write
+    // matches no row: it must not pass for stored, nor keep the window from leaving the cell.
+    open();
+    struct Case
+    {
+        const char *what;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"choosing another cell",
+         [&] {
+             choose(2, 1, 1);
+             EXPECT_EQ(win->ceID(), 1);
+         }},
+        {"closing the window",
+         [&] {
+             EXPECT_TRUE(win->close());
+             EXPECT_FALSE(win->isVisible());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        win->show();
+        ModelStructure::insertCell(*db(), 1, 2, 1, 2); // Paint / Energy, to be removed
+        choose(2, 2, 2);
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, "[Hours]*3");
+        dlg->asked.clear();
+        ModelStructure::deleteCell(*db(), 1, 2, 2, 2);
+        c.leave();
+        ASSERT_EQ(dlg->messages().size(), 1);
+        EXPECT_TRUE(dlg->messages().first().startsWith("Error: This calc element is no longer in the model"));
+        EXPECT_TRUE(dlg->messages().first().endsWith("\n\n[Hours]*3"));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ModelWC WHERE ModelWCWCID=2 AND ModelWCCostElement=2"), 0);
+    }
+
+    // A removed cell only shown, not typed into, is left without a word.
+    win->show();
+    ModelStructure::insertCell(*db(), 1, 2, 1, 2);
+    choose(2, 2, 2);
+    ModelStructure::deleteCell(*db(), 1, 2, 2, 2);
+    dlg->asked.clear();
+    choose(2, 1, 1);
+    EXPECT_TRUE(dlg->asked.isEmpty());
+    EXPECT_EQ(win->ceID(), 1);
 }

@@ -297,3 +297,60 @@ TEST_F(QMSFormTest, AFailedOperationIsShownAndTheTreeReloaded)
     EXPECT_EQ(shown(), (QStringList{"W1.. E1", "W2.. E1", "W3.. E1"}));
     EXPECT_EQ(controls(), "00000");
 }
+
+TEST_F(QMSFormTest, AChangeThroughAStaleTreeIsRefusedAndTheStoredStructureShown)
+{
+    // Another window changes the model after this one read it; this one then acts on what it
+    // read. Nothing of its change is written; its tree shows the stored structure, so the user
+    // can choose again.
+    build({1, 2, 1});
+    open();
+    auto act = [&](QTreeWidgetItem *item, QWidget *button) {
+        select(item);
+        dlg->answers = {"Yes"};
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void()> meanwhile;
+        std::function<void()> stale;
+        QStringList shownAfter;
+    };
+    const Case cases[] = {
+        {"delete of a centre that moved", [&] { ModelStructure::moveItem(*db(), 1, 1, 0, +1, 1, 0); },
+         [&] { act(node(1), del); }, {"W2.. E1 E2", "W1.. E1", "W3.. E1"}},
+        {"delete of a cell that moved", [&] { ModelStructure::moveItem(*db(), 1, 1, 1, +1, 2, 1); },
+         [&] { act(node(1, 1), del); }, {"W2.. E2 E1", "W1.. E1", "W3.. E1"}},
+        {"a centre added there already", [&] { ModelStructure::insertCentre(*db(), 1, 3, 4); },
+         [&] {
+             select(node(3));
+             doubleClick(wclist, "W4 : centre 4");
+         },
+         {"W2.. E2 E1", "W1.. E1", "W3.. E1", "W4.."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        combo->choose(1);
+        dlg->asked.clear();
+        c.meanwhile();
+        c.stale();
+        ASSERT_EQ(dlg->messages().size(), 1);
+        EXPECT_TRUE(dlg->messages().first().startsWith("Error: ")) << qPrintable(dlg->messages().first());
+        EXPECT_EQ(shown(), c.shownAfter);
+    }
+    EXPECT_FALSE(listTexts(wclist).contains("W4 : centre 4"));
+
+    // A quote made from the model meanwhile: the change is refused and the window is view-only.
+    combo->choose(1);
+    db()->exec("INSERT INTO QuoteSetup (QS_Name, QS_Model) VALUES ('now used', 1)", {});
+    db()->exec("INSERT INTO Quote (QuoteSetupID, QuoteVarType) VALUES (1, 5)", {});
+    dlg->asked.clear();
+    act(node(2), up);
+    EXPECT_EQ(dlg->messages(), QStringList{"Error: This model is now used in a quote, so its structure "
+                                           "cannot be edited any more; nothing was changed. The "
+                                           "structure is shown as stored."});
+    EXPECT_EQ(shown(), (QStringList{"W2.. E2 E1", "W1.. E1", "W3.. E1", "W4.."}));
+    select(node(2));
+    EXPECT_EQ(controls(), "00000");
+}

@@ -1,16 +1,20 @@
 #include "core/app/Sql.h"
 #include "core/common/Numbers.h"
+#include "ui/common/NumberEntry.h"
 #include "ui/model/ratetables.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempEnv.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -173,6 +177,41 @@ TEST_F(RateFormTest, ValueBoxKeyFilterAndChangeGuard)
     }
 }
 
+TEST_F(RateFormTest, AGreyedValueBoxTakesNothingAndNothingIsWritten)
+{
+    open();
+    const auto stored = [&] {
+        return db()->rows("SELECT VariableTableVarID, VariableTableDateFrom, VariableTableDateTo, "
+                          "VariableTableVarValue FROM VariableTable ORDER BY VariableTableID");
+    };
+    const auto before = stored();
+    // A single click selects the row and leaves the box greyed.
+    const QRect r = grid->visualRect(grid->model()->index(0, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_EQ(form->selectedRate(), 0);
+    ASSERT_FALSE(value->isEnabled());
+
+    // "8" copied from a cell, in the selection clipboard and dragged.
+    NumberEntry::setSelectionSource([] { return std::optional<QString>(QStringLiteral("8\n")); });
+    struct RestoreSelection
+    {
+        ~RestoreSelection() { NumberEntry::setSelectionSource({}); }
+    } restoreSelection;
+    QTest::mouseClick(value, Qt::MiddleButton, {}, value->rect().center());
+    QMimeData mime;
+    mime.setText(QStringLiteral("8\n"));
+    QDragEnterEvent enter(value->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(value, &enter);
+    QDropEvent drop(value->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(value, &drop);
+
+    EXPECT_EQ(value->text(), "");
+    EXPECT_FALSE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(dlg->asked.isEmpty());
+}
+
 TEST_F(RateFormTest, PastedJunkNeverBringsBackAnotherRatesValue)
 {
     open();
@@ -182,6 +221,38 @@ TEST_F(RateFormTest, PastedJunkNeverBringsBackAnotherRatesValue)
     value->insert("abc");
     EXPECT_EQ(value->text(), "");
     EXPECT_FALSE(save->isEnabled());
+}
+
+TEST_F(RateFormTest, AValueSavedAsItIsShownKeepsTheStoredNumber)
+{
+    // Fifteen digits show it rounded: read back from the box it would be another number.
+    const double stored = 1000.0 / 3;
+    db()->exec("UPDATE VariableTable SET VariableTableVarValue=:v", {{"v", stored}});
+    open();
+    date->setDate(QDate(2024, 6, 1));
+    const struct
+    {
+        const char *what;
+        std::function<void()> edit;
+    } cases[] = {
+        {"a digit typed and taken back",
+         [&] {
+             value->end(false);
+             QTest::keyClicks(value, "9");
+             QTest::keyClick(value, Qt::Key_Backspace);
+         }},
+        {"junk pasted and refused", [&] { value->insert("abc"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        doubleClickRow(0);
+        c.edit();
+        ASSERT_EQ(value->text(), Numbers::general(stored));
+        ASSERT_TRUE(save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        for (const auto &row : db()->rows("SELECT VariableTableVarValue FROM VariableTable", {}))
+            EXPECT_EQ(row[0].toDouble(), stored);
+    }
 }
 
 TEST_F(RateFormTest, ChangingTheDateRereadsAndDropsTheEdit)
@@ -223,4 +294,23 @@ TEST_F(RateFormTest, DateIsChosenWithTheCalendarOnly)
     QTest::keyClick(date, Qt::Key_Up);
     QTest::keyClick(date, Qt::Key_Backspace);
     EXPECT_EQ(date->date(), before);
+}
+
+TEST_F(RateFormTest, AValueForARateDeletedMeanwhileIsRefusedAndTheListShownAsStored)
+{
+    open();
+    date->setDate(QDate(2024, 6, 1));
+    doubleClickRow(1); // Labour, then deleted in the variables window
+    value->selectAll();
+    QTest::keyClicks(value, "7");
+    db()->exec("DELETE FROM Variables WHERE VariableName='Labour'", {});
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(dlg->messages(),
+              QStringList{"Error: The rate \"Labour\" is no longer a rate-table variable (it was changed "
+                          "or deleted in another window), so the value was not stored. The rates are "
+                          "shown as stored now."});
+    EXPECT_EQ(db()->scalar("SELECT COUNT(*) FROM VariableTable").toInt(), 1);
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_FALSE(value->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
 }

@@ -392,6 +392,38 @@ TEST_F(EditQuoteTest, TypingIntoTheGridCommitsOnEnterAndOnClosingTheWindow)
     EXPECT_EQ(storedValue(ids[0]), std::optional<double>(7));
 }
 
+TEST_F(EditQuoteTest, AValueCellEndedAsItIsShownLeavesTheQuoteSaved)
+{
+    ScriptedDialogsScope dlg;
+    // Four decimals show it as 333.3333, which is not the value stored.
+    const double stored = 1000.0 / 3;
+    db()->exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=:v WHERE QuoteID=:id"),
+               {{QStringLiteral("v"), stored}, {QStringLiteral("id"), ids[0]}});
+    TEditQuoteForm f(this->db());
+    open(f);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    SheetView *grid = f.grid();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->indexOf(5, 1));
+    grid->edit(grid->indexOf(5, 1));
+    auto *editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), Numbers::fmt4(stored));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(button(f, "btn_Save")->isEnabled());
+    EXPECT_EQ(f.document().Quotes[0].QuoteLines[0].Value, stored);
+
+    // Closing with the cell open again asks nothing and writes nothing.
+    grid->edit(grid->indexOf(5, 1));
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    EXPECT_EQ(storedValue(ids[0]), std::optional<double>(stored));
+}
+
 TEST_F(EditQuoteTest, ShownColumnsWidenToTheirTextsHiddenOnesStayHidden)
 {
     ScriptedDialogsScope dlg;

@@ -11,6 +11,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <functional>
+#include <optional>
 
 namespace VS = VolumeScenarios;
 
@@ -908,8 +910,8 @@ TEST_F(VolumeSetupTest, AVolumeThatCannotBeStoredStaysInItsCellThroughWhatFailsA
         EXPECT_EQ(right(f), QStringList({"A : d=5", "B : d=946", "C : d=10"}));
 
         // Close with a name of the first tab refused and a cell of this one open: the question
-        // names the cell, and after "Stay" the cell still holds it, though its own store (the
-        // entry the closing editor handed over) is refused once more.
+        // names the cell, and after "Stay" the cell still holds it; nothing more is tried, not
+        // even the entry the closing editor handed over, until the user acts again.
         w->tabs()->setCurrentIndex(0);
         auto *name = child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName");
         name->setText(QStringLiteral("Peak"));
@@ -926,9 +928,10 @@ TEST_F(VolumeSetupTest, AVolumeThatCannotBeStoredStaysInItsCellThroughWhatFailsA
                 question = a.text;
         EXPECT_TRUE(question.contains(QLatin1String("the volume 42 for the quote \"C : d\""), Qt::CaseInsensitive))
             << question.toStdString();
-        // One box for each refused write: the two volumes, the name as its box lost the focus to
-        // the tab change and again on closing, and the handed-over cell after "Stay".
-        EXPECT_EQ(dlg->messages(), QStringList(5, QStringLiteral("Error: database is locked")));
+        // One box for each refused write: the two volumes, and the name as its box lost the
+        // focus to the tab change and again on closing.
+        EXPECT_EQ(dlg->messages(), QStringList(4, QStringLiteral("Error: database is locked")));
+        EXPECT_EQ(dlg->asked.last().kind, ScriptedDialogs::Asked::Question);
         w->tabs()->setCurrentIndex(1);
         EXPECT_EQ(right(f), QStringList({"A : d=5", "B : d=946", "C : d=42"}));
     }
@@ -958,4 +961,93 @@ TEST_F(VolumeSetupTest, NumbersShownRoundedAreNotTakenForTypedOnes)
     EXPECT_TRUE(dlg->asked.isEmpty());
     EXPECT_EQ(db()->scalar(QStringLiteral("SELECT VolumeGenVolume FROM Volumes")).toDouble(), stored);
     EXPECT_EQ(db()->scalar(QStringLiteral("SELECT VQ_QuoteVolume FROM VolumeQuotes")).toDouble(), stored);
+}
+
+TEST_F(VolumeSetupTest, AVolumeCellEndedWithoutAChangeWritesNothing)
+{
+    // Shown with 15 significant digits, these do not read back as the numbers stored.
+    const double volumes[] = {1000.0 / 3, 0.1 + 0.2};
+    const qint32 id = addScenario(package, QStringLiteral("Base"), 0, 4);
+    VS::addQuotes(*db(), id, {quotes[0]}, volumes[0]);
+    VS::addQuotes(*db(), id, {quotes[1]}, volumes[1]);
+    const auto storedVolumes = [&] {
+        QVector<double> out;
+        for (const QVariantList &row : db()->rows(QStringLiteral("SELECT VQ_QuoteVolume FROM VolumeQuotes "
+                                                                 "ORDER BY VQ_QuoteOrder")))
+            out << row[0].toDouble();
+        return out;
+    };
+    db()->setBusyTimeout(50);
+    auto w = open(package);
+    QApplication::setActiveWindow(w.get());
+    TFrmVolume *f = w->GetTabFrame(0);
+    auto *grid = child<QTableWidget>(f, "QuoteVolumes");
+
+    const struct
+    {
+        const char *what;
+        std::function<void(NumberEdit *)> end;
+    } ways[] = {
+        {"Enter", [](NumberEdit *e) { QTest::keyClick(e, Qt::Key_Return); }},
+        {"a refused paste, then Enter",
+         [](NumberEdit *e) {
+             QApplication::clipboard()->setText(QStringLiteral("abc"));
+             QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+             QTest::keyClick(e, Qt::Key_Return);
+         }},
+        {"a digit typed and taken back, then Tab",
+         [](NumberEdit *e) {
+             e->end(false);
+             QTest::keyClick(e, Qt::Key_9);
+             QTest::keyClick(e, Qt::Key_Backspace);
+             QTest::keyClick(e, Qt::Key_Tab);
+         }},
+    };
+    // Without the lock a write would replace the stored number; under it, it would show a box.
+    for (const bool locked : {false, true}) {
+        std::optional<FileLock> lock;
+        if (locked)
+            lock.emplace(db()->fileName());
+        for (const auto &way : ways) {
+            for (int row = 0; row < 2; ++row) {
+                SCOPED_TRACE(std::string(way.what) + (locked ? ", locked, row " : ", row ") + std::to_string(row));
+                grid->setCurrentCell(row, 1);
+                grid->editItem(grid->item(row, 1));
+                auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(row, 1)));
+                ASSERT_TRUE(editor);
+                editor->setFocus();
+                ASSERT_EQ(editor->text(), Numbers::general(volumes[row]));
+                way.end(editor);
+                settle();
+                EXPECT_EQ(grid->item(row, 1)->text(), Numbers::general(volumes[row]));
+                EXPECT_TRUE(dlg->asked.isEmpty());
+            }
+        }
+        EXPECT_EQ(storedVolumes(), QVector<double>(std::begin(volumes), std::end(volumes)));
+        EXPECT_TRUE(f->unstored().isEmpty());
+    }
+    {
+        FileLock lock(db()->fileName());
+        w->close();
+    }
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(dlg->asked.isEmpty());
+    EXPECT_EQ(storedVolumes(), QVector<double>(std::begin(volumes), std::end(volumes)));
+}
+
+TEST_F(VolumeSetupTest, QuotesAddedTakeTheStoredGeneralVolumeTheBoxShowsRounded)
+{
+    const double general = 1000.0 / 3;
+    const qint32 id = addScenario(package, QStringLiteral("Base"), 0, general);
+    auto w = open(package);
+    TFrmVolume *f = w->GetTabFrame(0);
+    ASSERT_EQ(child<QLineEdit>(f, "ed_GenVolume")->text(), Numbers::general(general));
+    selectLeft(f, 0);
+    click(f, "btn_Add");
+    click(f, "btn_AddAll");
+    ASSERT_EQ(count("VolumeQuotes"), 3);
+    for (const QVariantList &row : db()->rows(QStringLiteral("SELECT VQ_QuoteVolume FROM VolumeQuotes WHERE VQ_VolumeID=:v"),
+                                              {{QStringLiteral("v"), id}}))
+        EXPECT_EQ(row[0].toDouble(), general);
+    EXPECT_TRUE(dlg->asked.isEmpty());
 }

@@ -258,11 +258,22 @@ void TWMain::CreateBaseTables()
     }
     // The caption names the file of the settings from now on, whatever creating does.
     const auto caption = qScopeGuard([this] { setWindowTitle(captionFor(Glob.DataBaseDir)); });
+    const QString previous = Glob.DataBaseDir;
     Glob.DataBaseDir = file;
     // The choice is in the settings before any table exists, so the next check finds it even
     // when creating the tables fails half way.
     Glob.WriteIni();
-    Schema::createMissingTables(file);
+    try {
+        Schema::createMissingTables(file);
+    } catch (...) {
+        // Nothing was made (a folder that is not there or not writable): the settings go back
+        // to the database the program was working on, which stays current.
+        if (!QFileInfo::exists(file)) {
+            Glob.DataBaseDir = previous;
+            Glob.WriteIni();
+        }
+        throw;
+    }
 }
 
 void TWMain::M_CreateDatabaseClick() { CreateBaseTables(); }

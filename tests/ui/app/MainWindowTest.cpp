@@ -257,16 +257,18 @@ TEST_F(MainWindowTest, CreateDatabaseTakesANewNameAnEmptyFileOrADatabaseAndTheCa
     }
     EXPECT_EQ(Sql::Connection(older).scalar("SELECT WC_Name FROM WC").toString(), "kept");
 
-    // A new name that cannot be made: the settings name it before its tables exist, and the
-    // caption says that no database file is there.
+    // A new name that cannot be made: nothing was made, so the settings, the current database
+    // and the caption stay with the file the program works on.
     const QString nowhere = path("no/such/folder/x.db");
     dlg->asked.clear();
     dlg->answers = {nowhere};
     w.action("M_CreateDatabase")->trigger();
     ASSERT_EQ(dlg->messages().size(), 1);
     EXPECT_TRUE(dlg->messages()[0].startsWith("Error: unable to open database file")) << dlg->messages()[0].toStdString();
-    EXPECT_EQ(storedDatabase(), nowhere);
-    EXPECT_EQ(w.windowTitle(), "Quorvane");
+    EXPECT_EQ(Glob.DataBaseDir, fresh);
+    EXPECT_EQ(storedDatabase(), fresh);
+    EXPECT_EQ(w.windowTitle(), "Quorvane - new");
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
 TEST_F(MainWindowTest, SettingsMenuCommands)

@@ -1,5 +1,6 @@
 #include "core/quotes/QuoteSheet.h"
 
+#include "core/app/Sql.h"
 #include "core/common/Numbers.h"
 #include "core/sheet/Sheet.h"
 
@@ -468,8 +469,15 @@ void QuoteSheet::setScenario(const QString &name, const QVector<double> &volumes
 bool QuoteSheet::load(const TIntArray &quoteIds)
 {
     Sheet::Batch batch(m_sheet);
-    if (!loadQuotes(quoteIds))
-        return false;
+    {
+        // The quotes are read as one state of the file, locked once for all of them rather
+        // than again for every statement of every quote.
+        Sql::Transaction reading(m_doc.connection(), Sql::Transaction::Intent::Read);
+        const bool loaded = loadQuotes(quoteIds);
+        reading.commit();
+        if (!loaded)
+            return false;
+    }
     m_loadedRows = m_sheet.rowCount();
     fitColumns(m_sheet, m_traits.fitAfterLoading);
     return true;
@@ -485,6 +493,7 @@ bool QuoteSheet::loadQuotes(const TIntArray &quoteIds)
     } else {
         m_sheet.clear(1, 1);
     }
+    m_sheet.reserveColumns(blockColumn(int(quoteIds.size()) + (m_traits.totalsBlock ? 1 : 0)));
     m_doc.clear();
     for (int q = 0; q < quoteIds.size(); ++q) {
         if (m_traits.titles == Titles::EachBlockFirst)
@@ -586,12 +595,15 @@ void QuoteSheet::paintCalculation()
 void QuoteSheet::setInfoColumnsHidden(bool hidden)
 {
     Sheet::Batch batch(m_sheet);
-    for (int c = 0; c < m_sheet.columnCount(); c += W) {
-        for (int x : {3, 4}) {
-            if (hidden)
-                m_sheet.setColumnWidth(c + x, 0);
-            else
-                m_sheet.autoSizeColumn(c + x);
-        }
+    QVector<int> info;
+    for (int c = 0; c < m_sheet.columnCount(); c += W)
+        info << c + 3 << c + 4;
+    if (hidden) {
+        for (const int c : std::as_const(info))
+            m_sheet.setColumnWidth(c, 0);
+    } else {
+        // All in one reading of the sheet: fitting them one by one goes through every quote's
+        // title merge once a column, the square of the quotes in all.
+        m_sheet.fitColumns(info, false);
     }
 }

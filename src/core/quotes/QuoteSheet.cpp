@@ -233,23 +233,31 @@ void writePnL(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p, const
     if (layout.totalsBlock)
         writeTotalRevenue(sheet, RevenueRow, QuoteSheet::blockColumn(quotes),
                           p.totalRevenue, totalsCurrency);
+    // The texts that repeat along a row are made once and shared by its cells: a package of many
+    // quotes has tens of thousands of them.
+    QVector<QString> currencies;
+    currencies.reserve(quotes);
+    for (int q = 0; q < quotes; ++q)
+        currencies.append(currencyText(doc.Quotes[q].QuoteCurrency));
+    const QString zero = QStringLiteral("0"), zeroShare = QStringLiteral("0 %");
     for (int k = 0; k < p.elements.size(); ++k) {
         const PnLFigures::Element &e = p.elements[k];
+        const QString shareName = e.name + QStringLiteral(" %");
         const int r = layout.firstRow + 2 * k;
         for (int q = 0; q < quotes; ++q) {
             const int c = QuoteSheet::blockColumn(q);
             sheet.setText(r, c, e.name);
-            sheet.setText(r + 1, c, e.name + QStringLiteral(" %"));
+            sheet.setText(r + 1, c, shareName);
             if (!e.amounts[q]) {
-                sheet.setText(r, c + 1, QStringLiteral("0"));
-                sheet.setText(r + 1, c + 1, QStringLiteral("0 %"));
+                sheet.setText(r, c + 1, zero);
+                sheet.setText(r + 1, c + 1, zeroShare);
             } else {
                 const double amount = *e.amounts[q];
                 sheet.setText(r, c + 1, amountText(layout.timesVolume ? amount * p.volumes[q] : amount));
                 // The share of one unit, whatever the volume.
                 sheet.setText(r + 1, c + 1, share(amount, p.prices[q]));
             }
-            sheet.setText(r, c + 2, currencyText(doc.Quotes[q].QuoteCurrency));
+            sheet.setText(r, c + 2, currencies[q]);
             pnlFormat(sheet, r, c, true);
             pnlFormat(sheet, r + 1, c, !layout.timesVolume);
         }
@@ -258,7 +266,7 @@ void writePnL(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p, const
             sheet.setText(r, c, e.name);
             sheet.setText(r, c + 1, Numbers::fmt2(e.total));
             sheet.setText(r, c + 2, currencyText(totalsCurrency));
-            sheet.setText(r + 1, c, e.name + QStringLiteral(" %"));
+            sheet.setText(r + 1, c, shareName);
             sheet.setText(r + 1, c + 1, share(e.total, p.totalRevenue));
             pnlFormat(sheet, r, c, true);
             pnlFormat(sheet, r + 1, c, false);

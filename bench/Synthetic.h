@@ -1,8 +1,9 @@
 #pragma once
 // The synthetic costing data the benchmarks work on: 20 cost elements; the variables Hours
 // (manual), Rate and Extra (rate tables with a period for every year from 2000 to 2029); and a
-// model "M" in EUR of `centres` centres with 20 cells each, every cell "[Hours]*[Rate]+[Extra]"
-// counted into the price. A quote on it has 24 lines a centre and a price line.
+// model "M" in EUR of `centres` centres with `cells` cells each (20 unless given, at most one
+// per cost element), every cell "[Hours]*[Rate]+[Extra]" counted into the price. A quote on it
+// has cells + 4 lines a centre (24 with 20 cells) and a price line.
 
 #include "core/app/Sql.h"
 #include "core/quotes/QuoteDocument.h"
@@ -16,10 +17,9 @@
 #include <chrono>
 #include <vector>
 
-inline qint32 addSyntheticModel(Sql::Connection &c, int centres)
+inline qint32 addSyntheticModel(Sql::Connection &c, int centres, int cells = 20)
 {
-    const int cells = 20;
-    for (int k = 1; k <= cells; ++k)
+    for (int k = 1; k <= 20; ++k)
         c.exec(QStringLiteral("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)"),
                {{QStringLiteral("o"), k}, {QStringLiteral("n"), QStringLiteral("CE %1").arg(k)}});
     c.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableType) VALUES ('Hours', 1)"), {});

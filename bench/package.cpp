@@ -7,6 +7,12 @@
 // the bare C API on the same open connection. Each round times the anchor and the path in a
 // pair; the phases of the path are reported apart (median milliseconds) to show where its
 // time goes.
+//
+// Two shapes: few long quotes (L a multiple of 25: L / 24 centres of 20 cells), and many short
+// ones (L below 25: one centre of L - 5 cells, 16 lines for L = 16). Opening costs in proportion
+// to the lines in both: the time per line of 10,000 short quotes stays near that of 100, since
+// a package's cost per quote (its block of columns, its statements) must not grow with the
+// quotes before it.
 #include "core/app/Schema.h"
 #include "core/app/Sql.h"
 #include "core/quotes/PackageData.h"
@@ -37,7 +43,9 @@ struct Fixture
         db = Schema::open(file);
         Sql::Connection &c = *db;
         Sql::Transaction tr(c);
-        const qint32 model = addSyntheticModel(c, std::max(1, linesPerQuote / 24));
+        const qint32 model = linesPerQuote < 25
+            ? addSyntheticModel(c, 1, std::max(1, linesPerQuote - 5))
+            : addSyntheticModel(c, std::max(1, linesPerQuote / 24));
         c.exec(QStringLiteral("INSERT INTO Package (Pack_Name, Pack_Description) VALUES ('P', '')"), {});
         package = qint32(c.lastInsertId());
         for (int q = 0; q < quoteCount; ++q) {
@@ -114,6 +122,9 @@ BENCHMARK(BM_OpenPackage)
     ->Args({10, 100})
     ->Args({100, 100})
     ->Args({100, 500})
+    ->Args({100, 16})
+    ->Args({1000, 16})
+    ->Args({10000, 16})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

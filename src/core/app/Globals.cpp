@@ -69,12 +69,29 @@ QString GetFirstRateDate(Sql::Connection &db, qint32 VariableID)
         .toString();
 }
 
+namespace {
+
+const QString kModelCurrency = QStringLiteral("SELECT ModelCurrency FROM QuoteModel WHERE ModelID=:id");
+
+QString readModelCurrency(Sql::Statement &st, qint32 ModelID)
+{
+    st.bind(QStringLiteral(":id"), ModelID);
+    const QString currency = st.next() ? st.value(0).toString() : QString();
+    st.reset(); // a statement kept for the next look-up holds no read meanwhile
+    return currency;
+}
+
+} // namespace
+
 QString GetModelCurrency(Sql::Connection &db, qint32 ModelID)
 {
-    return db
-        .scalar(QStringLiteral("SELECT ModelCurrency FROM QuoteModel WHERE ModelID=:id"),
-                {{QStringLiteral("id"), ModelID}})
-        .toString();
+    Sql::Statement st = db.prepare(kModelCurrency);
+    return readModelCurrency(st, ModelID);
+}
+
+QString GetModelCurrency(Sql::StatementCache &statements, qint32 ModelID)
+{
+    return readModelCurrency(statements.get(kModelCurrency), ModelID);
 }
 
 void DebugLog(const char *Text) { qCDebug(lcTrace, "%s", Text); }

@@ -6,6 +6,7 @@
 
 namespace Sql {
 class Connection;
+class StatementCache;
 }
 
 Q_DECLARE_LOGGING_CATEGORY(lcTrace)
@@ -40,6 +41,8 @@ bool IsModelUsedInQuotes(Sql::Connection &db, qint32 ModelID);
 QString GetFirstRateDate(Sql::Connection &db, qint32 VariableID);
 // The model's currency code; empty when there is no such model.
 QString GetModelCurrency(Sql::Connection &db, qint32 ModelID);
+// The same through statements kept for many look-ups (one per quote of a package).
+QString GetModelCurrency(Sql::StatementCache &statements, qint32 ModelID);
 
 extern TGlobals Glob;
 

@@ -373,12 +373,29 @@ qint64 Statement::integer(int i) const { return sqlite3_column_int64(m_stmt, i);
 double Statement::real(int i) const { return sqlite3_column_double(m_stmt, i); }
 
 // ---------------------------------------------------------------------------------------------
-Transaction::Transaction(Connection &conn)
+Statement &StatementCache::get(const QString &sql)
+{
+    std::shared_ptr<Statement> &slot = m_statements[sql];
+    if (!slot)
+        slot = std::make_shared<Statement>(m_conn.prepare(sql));
+    slot->reset();
+    return *slot;
+}
+
+void StatementCache::resetAll()
+{
+    for (const std::shared_ptr<Statement> &st : std::as_const(m_statements))
+        st->reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+Transaction::Transaction(Connection &conn, Intent intent)
     : m_conn(conn)
     , m_level(conn.m_transactionDepth)
 {
-    m_conn.exec(m_level == 0 ? QStringLiteral("BEGIN IMMEDIATE")
-                             : QStringLiteral("SAVEPOINT ") + savepoint());
+    const QString begin = intent == Intent::Read ? QStringLiteral("BEGIN DEFERRED")
+                                                 : QStringLiteral("BEGIN IMMEDIATE");
+    m_conn.exec(m_level == 0 ? begin : QStringLiteral("SAVEPOINT ") + savepoint());
     ++m_conn.m_transactionDepth;
     m_open = true;
 }

@@ -4,6 +4,7 @@
 
 #include "core/app/Failure.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -174,6 +175,28 @@ private:
     QVector<std::pair<QString, int>> m_params;
 };
 
+// Statements prepared once and handed out again, for work that runs the same few texts over and
+// over: a package's quotes are each loaded, looked up and generated with the same queries, and
+// preparing them again for every quote costs more than running them. A statement is handed out
+// reset, its bindings to be set again. The owner calls resetAll when its work is done, so that
+// no statement left part way (a first row read, an error) keeps a read open on the file. It
+// lives no longer than its connection.
+class StatementCache
+{
+public:
+    explicit StatementCache(Connection &conn) : m_conn(conn) {}
+    StatementCache(const StatementCache &) = delete;
+    StatementCache &operator=(const StatementCache &) = delete;
+
+    // The statement of `sql`, prepared on first use.
+    Statement &get(const QString &sql);
+    void resetAll();
+
+private:
+    Connection &m_conn;
+    QHash<QString, std::shared_ptr<Statement>> m_statements;
+};
+
 // Commits when told; rolls back in its destructor otherwise, so that an exception leaving a
 // handler leaves nothing half written. Opened while another transaction of the connection is
 // open, it is a savepoint inside that one: its commit keeps its writes for the outer
@@ -181,7 +204,10 @@ private:
 class Transaction
 {
 public:
-    explicit Transaction(Connection &conn);
+    // A reading transaction takes no write lock (it works on a file that cannot be written)
+    // and lets every statement in it read one state of the file without locking it again.
+    enum class Intent { Write, Read };
+    explicit Transaction(Connection &conn, Intent intent = Intent::Write);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -200,14 +200,7 @@ struct TQuoteCreatorCache::Data
     Sql::Connection &db;
 
     // Prepared on first use; handed out reset, its bindings to be set again.
-    Sql::Statement &statement(const QString &sql)
-    {
-        std::shared_ptr<Sql::Statement> &slot = m_statements[sql];
-        if (!slot)
-            slot = std::make_shared<Sql::Statement>(db.prepare(sql));
-        slot->reset();
-        return *slot;
-    }
+    Sql::Statement &statement(const QString &sql) { return m_statements.get(sql); }
 
     // Table Variables by name, the first row of each name as a look-up by name would find it.
     const QHash<QString, TVarInfo> &variables()
@@ -431,7 +424,7 @@ private:
             l.utf8 = l.name.toUtf8();
     }
 
-    QHash<QString, std::shared_ptr<Sql::Statement>> m_statements;
+    Sql::StatementCache m_statements{db};
     std::optional<QHash<QString, TVarInfo>> m_variables;
     TextMap<FormulaTokens> m_tokens;
     QHash<qint32, QVector<CheckRow>> m_checkRows;

@@ -116,7 +116,10 @@ QuoteDocument::QuoteDocument(Sql::Connection &db)
 }
 
 QuoteDocument::QuoteDocument(Sql::Connection &db, Options options)
-    : m_db(db), m_options(options), m_formulaIds(std::make_unique<TextIds>())
+    : m_db(db)
+    , m_statements(std::make_unique<Sql::StatementCache>(db))
+    , m_options(options)
+    , m_formulaIds(std::make_unique<TextIds>())
 {
 }
 
@@ -156,7 +159,13 @@ int QuoteDocument::LoadQuotes(const TIntArray &quoteSetupIds)
 
 bool QuoteDocument::LoadQuote(int q, qint32 quoteSetupId)
 {
-    Sql::Statement st = m_db.prepare(kLoadQuery);
+    // However it ends, no statement kept for the next quote stays part way through its rows.
+    struct ResetStatements
+    {
+        Sql::StatementCache &statements;
+        ~ResetStatements() { statements.resetAll(); }
+    } resetStatements{*m_statements};
+    Sql::Statement &st = m_statements->get(kLoadQuery);
     st.bind(QStringLiteral(":QSID"), quoteSetupId);
     if (!st.next())
         return false;
@@ -165,12 +174,12 @@ bool QuoteDocument::LoadQuote(int q, qint32 quoteSetupId)
     block.QuoteSetupID = quoteSetupId;
     block.QuoteName = st.text(ColName);
     block.QuoteDate = st.text(ColDate);
-    block.QuoteCurrency = GetModelCurrency(m_db, qint32(st.integer(ColModel)));
+    block.QuoteCurrency = GetModelCurrency(*m_statements, qint32(st.integer(ColModel)));
     Index ix;
 
     // Many lines of a quote ask for the same few rates on the one date.
     QHash<qint32, std::optional<double>> rates;
-    Sql::Statement rate = m_db.prepare(kRateQuery);
+    Sql::Statement &rate = m_statements->get(kRateQuery);
     auto rateOf = [&](qint32 variable) {
         const auto known = rates.constFind(variable);
         if (known != rates.cend())
@@ -282,7 +291,10 @@ void QuoteDocument::buildIndex(int q)
     ix.formulaOf.fill(-1, n);
     ix.firstSlot.fill(0, n);
     ix.slotRefs.clear();
-    QVector<QVector<qint32>> tokenNames; // per prepared formula, once it is met in this quote
+    // Per prepared formula met in this quote: the names of its tokens here. Kept by formula,
+    // not in a list as long as the document's formulas: a package of quotes on many models
+    // would otherwise pay here for the formulas of every quote before.
+    QHash<qint32, QVector<qint32>> tokenNames;
     for (qsizetype i = 0; i < n; ++i) {
         const TQRecord &l = lines[i];
         if (l.QuoteVarType != 3)
@@ -291,8 +303,6 @@ void QuoteDocument::buildIndex(int q)
         const qint32 f = m_formulaIds->idOf(l.Formula, isNew);
         if (isNew)
             m_formulas.append(TPreparedFormula(l.Formula));
-        if (tokenNames.size() <= f)
-            tokenNames.resize(f + 1);
         QVector<qint32> &names = tokenNames[f];
         const QStringList &tokens = m_formulas[f].slotNames();
         if (names.size() != tokens.size()) {

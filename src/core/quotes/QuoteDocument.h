@@ -27,6 +27,7 @@
 
 namespace Sql {
 class Connection;
+class StatementCache;
 }
 
 // One quote line in memory.
@@ -204,6 +205,8 @@ private:
     const TQRecord *valueLine(int q, const SlotRef &ref) const;
 
     Sql::Connection &m_db;
+    // The loading's statements, prepared once for all the quotes of a package.
+    std::unique_ptr<Sql::StatementCache> m_statements;
     Options m_options;
     bool m_saved = true;
     std::vector<Index> m_index; // per quote, beside Quotes

@@ -1,5 +1,6 @@
 #include "core/quotes/QuoteSheet.h"
 
+#include "core/app/Sql.h"
 #include "core/common/Numbers.h"
 #include "core/sheet/Sheet.h"
 
@@ -232,23 +233,31 @@ void writePnL(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p, const
     if (layout.totalsBlock)
         writeTotalRevenue(sheet, RevenueRow, QuoteSheet::blockColumn(quotes),
                           p.totalRevenue, totalsCurrency);
+    // The texts that repeat along a row are made once and shared by its cells: a package of many
+    // quotes has tens of thousands of them.
+    QVector<QString> currencies;
+    currencies.reserve(quotes);
+    for (int q = 0; q < quotes; ++q)
+        currencies.append(currencyText(doc.Quotes[q].QuoteCurrency));
+    const QString zero = QStringLiteral("0"), zeroShare = QStringLiteral("0 %");
     for (int k = 0; k < p.elements.size(); ++k) {
         const PnLFigures::Element &e = p.elements[k];
+        const QString shareName = e.name + QStringLiteral(" %");
         const int r = layout.firstRow + 2 * k;
         for (int q = 0; q < quotes; ++q) {
             const int c = QuoteSheet::blockColumn(q);
             sheet.setText(r, c, e.name);
-            sheet.setText(r + 1, c, e.name + QStringLiteral(" %"));
+            sheet.setText(r + 1, c, shareName);
             if (!e.amounts[q]) {
-                sheet.setText(r, c + 1, QStringLiteral("0"));
-                sheet.setText(r + 1, c + 1, QStringLiteral("0 %"));
+                sheet.setText(r, c + 1, zero);
+                sheet.setText(r + 1, c + 1, zeroShare);
             } else {
                 const double amount = *e.amounts[q];
                 sheet.setText(r, c + 1, amountText(layout.timesVolume ? amount * p.volumes[q] : amount));
                 // The share of one unit, whatever the volume.
                 sheet.setText(r + 1, c + 1, share(amount, p.prices[q]));
             }
-            sheet.setText(r, c + 2, currencyText(doc.Quotes[q].QuoteCurrency));
+            sheet.setText(r, c + 2, currencies[q]);
             pnlFormat(sheet, r, c, true);
             pnlFormat(sheet, r + 1, c, !layout.timesVolume);
         }
@@ -257,7 +266,7 @@ void writePnL(Sheet &sheet, const QuoteDocument &doc, const PnLFigures &p, const
             sheet.setText(r, c, e.name);
             sheet.setText(r, c + 1, Numbers::fmt2(e.total));
             sheet.setText(r, c + 2, currencyText(totalsCurrency));
-            sheet.setText(r + 1, c, e.name + QStringLiteral(" %"));
+            sheet.setText(r + 1, c, shareName);
             sheet.setText(r + 1, c + 1, share(e.total, p.totalRevenue));
             pnlFormat(sheet, r, c, true);
             pnlFormat(sheet, r + 1, c, false);
@@ -473,8 +482,15 @@ void QuoteSheet::setScenario(const QString &name, const QVector<double> &volumes
 bool QuoteSheet::load(const TIntArray &quoteIds)
 {
     Sheet::Batch batch(m_sheet);
-    if (!loadQuotes(quoteIds))
-        return false;
+    {
+        // The quotes are read as one state of the file, locked once for all of them rather
+        // than again for every statement of every quote.
+        Sql::Transaction reading(m_doc.connection(), Sql::Transaction::Intent::Read);
+        const bool loaded = loadQuotes(quoteIds);
+        reading.commit();
+        if (!loaded)
+            return false;
+    }
     m_loadedRows = m_sheet.rowCount();
     fitColumns(m_sheet, m_traits.fitAfterLoading);
     return true;
@@ -490,6 +506,7 @@ bool QuoteSheet::loadQuotes(const TIntArray &quoteIds)
     } else {
         m_sheet.clear(1, 1);
     }
+    m_sheet.reserveColumns(blockColumn(int(quoteIds.size()) + (m_traits.totalsBlock ? 1 : 0)));
     m_doc.clear();
     for (int q = 0; q < quoteIds.size(); ++q) {
         if (m_traits.titles == Titles::EachBlockFirst)
@@ -591,12 +608,15 @@ void QuoteSheet::paintCalculation()
 void QuoteSheet::setInfoColumnsHidden(bool hidden)
 {
     Sheet::Batch batch(m_sheet);
-    for (int c = 0; c < m_sheet.columnCount(); c += W) {
-        for (int x : {3, 4}) {
-            if (hidden)
-                m_sheet.setColumnWidth(c + x, 0);
-            else
-                m_sheet.autoSizeColumn(c + x);
-        }
+    QVector<int> info;
+    for (int c = 0; c < m_sheet.columnCount(); c += W)
+        info << c + 3 << c + 4;
+    if (hidden) {
+        for (const int c : std::as_const(info))
+            m_sheet.setColumnWidth(c, 0);
+    } else {
+        // All in one reading of the sheet: fitting them one by one goes through every quote's
+        // title merge once a column, the square of the quotes in all.
+        m_sheet.fitColumns(info, false);
     }
 }

@@ -62,8 +62,10 @@ void Sheet::clear(int rows, int cols)
 {
     m_cells.clear();
     m_merges.clear();
+    m_mergeRows.clear();
     m_rowFills.clear();
     m_widths.clear();
+    m_reservedCols = 0;
     m_rows = std::max(0, rows);
     m_cols = std::max(0, cols);
     structureChange();
@@ -142,9 +144,13 @@ SheetCell &Sheet::grownAt(int r, int c)
         m_cells.resize(r + 1);
     auto &row = m_cells[r];
     if (int(row.size()) <= c) {
-        // A grid writes a row from left to right: one allocation for the row, not one per cell.
-        if (int(row.capacity()) < m_cols)
-            row.reserve(size_t(m_cols));
+        // A grid writes a row from left to right, so the width the sheet has or will have is the
+        // first guess for a new row. Past it the row grows by half of itself at least: the
+        // package grids add a block of columns per quote, and a row grown to just the new width
+        // would move all its cells again for every block, the square of the quotes in all.
+        if (size_t(c) >= row.capacity())
+            row.reserve(std::max({size_t(c) + 1, size_t(m_cols), size_t(m_reservedCols),
+                                  row.capacity() + row.capacity() / 2}));
         row.resize(c + 1);
     }
     return row[c];
@@ -184,24 +190,59 @@ void Sheet::merge(const CellRange &range)
         std::swap(r.row1, r.row2);
     if (r.col2 < r.col1)
         std::swap(r.col1, r.col2);
-    // A new merge replaces any it overlaps, as a spreadsheet does.
-    m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(),
-                                  [&](const CellRange &m) {
-                                      return !(m.row2 < r.row1 || m.row1 > r.row2
-                                               || m.col2 < r.col1 || m.col1 > r.col2);
-                                  }),
-                   m_merges.end());
+    bool overlaps = false;
+    for (int row = r.row1; row <= r.row2 && row < int(m_mergeRows.size()) && !overlaps; ++row)
+        overlaps = mergeInRow(row, r.col1, r.col2) >= 0;
+    if (overlaps) {
+        // A new merge replaces any it overlaps, as a spreadsheet does. The others keep their
+        // order; the grids only ever merge a range again over itself, so this stays rare.
+        m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(),
+                                      [&](const CellRange &m) {
+                                          return !(m.row2 < r.row1 || m.row1 > r.row2
+                                                   || m.col2 < r.col1 || m.col1 > r.col2);
+                                      }),
+                       m_merges.end());
+        m_mergeRows.clear();
+        for (int i = 0; i < m_merges.size(); ++i)
+            indexMerge(i);
+    }
     m_merges.append(r);
+    indexMerge(int(m_merges.size()) - 1);
     grow(r.row2 + 1, r.col2 + 1);
     structureChange();
 }
 
+void Sheet::indexMerge(int i)
+{
+    const CellRange &m = m_merges[i];
+    if (m.row2 < 0)
+        return;
+    if (int(m_mergeRows.size()) <= m.row2)
+        m_mergeRows.resize(size_t(m.row2) + 1);
+    for (int row = std::max(0, m.row1); row <= m.row2; ++row)
+        m_mergeRows[size_t(row)][m.col1] = i;
+}
+
+int Sheet::mergeInRow(int row, int c1, int c2) const
+{
+    if (row < 0 || row >= int(m_mergeRows.size()))
+        return -1;
+    // The merges of a row do not overlap: the last one that starts at c2 or before is the only
+    // one that can reach c1.
+    const std::map<int, int> &inRow = m_mergeRows[size_t(row)];
+    auto it = inRow.upper_bound(c2);
+    if (it == inRow.begin())
+        return -1;
+    --it;
+    return m_merges[it->second].col2 >= c1 ? it->second : -1;
+}
+
 std::optional<CellRange> Sheet::mergeAt(int r, int c) const
 {
-    for (const CellRange &m : m_merges)
-        if (m.contains(r, c))
-            return m;
-    return std::nullopt;
+    const int i = mergeInRow(r, c, c);
+    if (i < 0)
+        return std::nullopt;
+    return m_merges[i];
 }
 
 void Sheet::addRowFill(int row, int lastCol, quint32 rgb)

@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 #include <QVector>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -99,6 +101,11 @@ public:
     void setRowCount(int rows);
     void setColumnCount(int cols);
 
+    // A writer that knows how wide the sheet will grow: each row then takes room for that many
+    // columns when it is first written, instead of growing as the columns come. Not a size: the
+    // column count still follows the cells written. clear() forgets it.
+    void reserveColumns(int cols) { m_reservedCols = std::max(0, cols); }
+
     int fixedRows() const { return m_fixedRows; }
     void setFixedRows(int n) { m_fixedRows = n; structureChange(); }
 
@@ -115,6 +122,7 @@ public:
     void setVAlign(int r, int c, SheetFmt::VAlign a);
     void setBackground(int r, int c, quint32 rgb);
 
+    // A new merge replaces any it overlaps, as a spreadsheet does: merges never overlap.
     void merge(const CellRange &range);
     const QVector<CellRange> &merges() const { return m_merges; }
     // The merged range that covers the cell, if any.
@@ -162,12 +170,19 @@ private:
     // The widths autoSizeColumn gives columns first to last; -1 where no cell has text.
     QVector<int> fittedWidths(int first, int last) const;
     void grow(int rows, int cols);
+    void indexMerge(int i);
+    // The merge in `row` that overlaps columns c1 to c2 and lies furthest right, if any.
+    int mergeInRow(int row, int c1, int c2) const;
 
     int m_rows = 0;
     int m_cols = 0;
     int m_fixedRows = 0;
+    int m_reservedCols = 0;
     std::vector<std::vector<SheetCell>> m_cells; // grows lazily, row by row
     QVector<CellRange> m_merges;
+    // Per row, the merges that cover it by their first column, as indices into m_merges: a
+    // package grid has a merged title per quote, and the export asks for every cell.
+    std::vector<std::map<int, int>> m_mergeRows;
     QVector<RowFill> m_rowFills;
     QVector<int> m_widths; // -1: default
     Measurer m_measurer;

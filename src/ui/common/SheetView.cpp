@@ -318,13 +318,19 @@ void SheetView::applyStructure()
     if (!s)
         return;
     m_applying = true;
-    horizontalHeader()->setVisible(s->fixedRows() > 0);
+    QHeaderView *header = horizontalHeader();
+    header->setVisible(s->fixedRows() > 0);
+    // A header that paints works out where a resized section now stands, a pass over every
+    // section before it: all widths are set first, then it lays out once.
+    const bool headerUpdates = header->updatesEnabled();
+    header->setUpdatesEnabled(false);
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const int w = s->columnWidth(c);
         setColumnHidden(c, w == 0);
         if (w > 0 && columnWidth(c) != w)
             setColumnWidth(c, w);
     }
+    header->setUpdatesEnabled(headerUpdates);
     clearSpans();
     for (const CellRange &m : s->merges()) {
         const int r1 = m.row1 - s->fixedRows();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <sqlite3.h>
 
 namespace {
 
@@ -346,6 +347,43 @@ TEST_F(QuoteCalculationTest, MultiQuoteBlocksWriteOneCommonPnLOnlyWhenEveryPrice
     calc.calculateLoaded();
     EXPECT_FALSE(calc.document().AllPricesOk);
     EXPECT_EQ(sheet().rowCount(), before); // nothing new written; the earlier block stays
+}
+
+TEST_F(QuoteCalculationTest, APackagePreparesItsStatementsOnceWhateverItsQuotesAndKeepsNoReadOpen)
+{
+    const qint32 q = makeQuote();
+    // SQLite asks the authorizer once for every SELECT it compiles.
+    int selectsCompiled = 0;
+    sqlite3_set_authorizer(
+        conn().handle(),
+        [](void *count, int action, const char *, const char *, const char *, const char *) {
+            if (action == SQLITE_SELECT)
+                ++*static_cast<int *>(count);
+            return SQLITE_OK;
+        },
+        &selectsCompiled);
+    const auto compiledOpening = [&](const TIntArray &quotes) {
+        selectsCompiled = 0;
+        QuoteSheet package(conn(), QuoteSheet::Kind::Package);
+        EXPECT_TRUE(package.open(quotes));
+        return selectsCompiled;
+    };
+    const int few = compiledOpening(TIntArray(2, q));
+    // A header that is gone ends the loading there: its statements are left as for the others.
+    const int many = compiledOpening(TIntArray(40, q) << 999999);
+    sqlite3_set_authorizer(conn().handle(), nullptr, nullptr);
+    EXPECT_GT(few, 0);
+    EXPECT_EQ(many, few);
+
+    // Statements kept for the next quote must not keep the file locked meanwhile: another
+    // connection writes at once.
+    QuoteSheet package(conn(), QuoteSheet::Kind::Package);
+    ASSERT_TRUE(package.open(TIntArray(3, q) << 999999));
+    Sql::Connection other(conn().fileName());
+    other.setBusyTimeout(0);
+    Sql::Transaction tr(other);
+    other.exec(QStringLiteral("UPDATE QuoteSetup SET QS_Name='Renamed'"), {});
+    EXPECT_NO_THROW(tr.commit());
 }
 
 TEST_F(QuoteCalculationTest, WithoutLineRowsNothingIsWrittenButSumsAndPricesAreThere)

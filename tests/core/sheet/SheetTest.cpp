@@ -1,4 +1,5 @@
 #include "core/sheet/Sheet.h"
+#include "support/AllocationCounter.h"
 #include "support/QtPrinters.h"
 
 #include <QSignalSpy>
@@ -143,4 +144,102 @@ TEST(SheetTest, SignalsCellAndStructureChanges)
         s.setText(0, 0, QStringLiteral("a"));
     }
     EXPECT_EQ(structure.count(), 3);
+}
+
+TEST(SheetTest, WritingAGridCostsInProportionToItsCellsInAnyOrder)
+{
+    // A package grid adds a block of five columns per quote. A row that grows to just the new
+    // width moves all its cells again for every block: the square of the quotes in all.
+    const int rows = 20, blocks = 400, width = 5;
+    const int cols = blocks * width;
+    using Write = void (*)(Sheet &, int rows, int cols);
+    const struct
+    {
+        const char *order;
+        Write write;
+    } cases[] = {
+        {"block by block, left to right",
+         [](Sheet &s, int rows, int cols) {
+             for (int b = 0; b < cols; b += 5)
+                 for (int r = 0; r < rows; ++r)
+                     for (int c = b; c < b + 5; ++c)
+                         s.setBold(r, c);
+         }},
+        {"block by block, right to left",
+         [](Sheet &s, int rows, int cols) {
+             for (int b = cols - 5; b >= 0; b -= 5)
+                 for (int r = 0; r < rows; ++r)
+                     for (int c = b; c < b + 5; ++c)
+                         s.setBold(r, c);
+         }},
+        {"column by column, top to bottom",
+         [](Sheet &s, int rows, int cols) {
+             for (int c = 0; c < cols; ++c)
+                 for (int r = 0; r < rows; ++r)
+                     s.setBold(r, c);
+         }},
+        {"row by row, bottom to top",
+         [](Sheet &s, int rows, int cols) {
+             for (int r = rows - 1; r >= 0; --r)
+                 for (int c = 0; c < cols; ++c)
+                     s.setBold(r, c);
+         }},
+    };
+    // Room for a row's storage to grow by half of itself each time, and the list of rows.
+    const std::size_t bound = 6 * std::size_t(rows) * cols * sizeof(SheetCell) + 64 * 1024;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.order);
+        Sheet s;
+        std::size_t bytes = 0;
+        {
+            AllocationCounter count;
+            c.write(s, rows, cols);
+            bytes = count.bytes();
+        }
+        EXPECT_LE(bytes, bound);
+        EXPECT_EQ(s.rowCount(), rows);
+        EXPECT_EQ(s.columnCount(), cols);
+        EXPECT_TRUE(s.format(rows - 1, cols - 1).bold);
+        EXPECT_TRUE(s.format(0, 0).bold);
+    }
+}
+
+TEST(SheetTest, MergesStayApartAndEveryCellFindsItsOwn)
+{
+    // Each step merges a range; what stands after it, in the order they were made.
+    const struct
+    {
+        const char *what;
+        CellRange range;
+        QVector<CellRange> after;
+    } steps[] = {
+        {"a title", {1, 0, 4, 4}, {{1, 0, 4, 4}}},
+        {"the next block's title beside it", {1, 5, 4, 9}, {{1, 0, 4, 4}, {1, 5, 4, 9}}},
+        {"a third, one column apart", {1, 11, 4, 12}, {{1, 0, 4, 4}, {1, 5, 4, 9}, {1, 11, 4, 12}}},
+        {"below them, touching nothing", {5, 0, 5, 12},
+         {{1, 0, 4, 4}, {1, 5, 4, 9}, {1, 11, 4, 12}, {5, 0, 5, 12}}},
+        {"the same range again", {1, 5, 4, 9},
+         {{1, 0, 4, 4}, {1, 11, 4, 12}, {5, 0, 5, 12}, {1, 5, 4, 9}}},
+        {"one that meets the first only in its last row", {4, 4, 4, 5},
+         {{1, 11, 4, 12}, {5, 0, 5, 12}, {4, 4, 4, 5}}},
+        {"given backwards, over the gap and the third", {3, 12, 2, 10}, {{5, 0, 5, 12}, {4, 4, 4, 5}, {2, 10, 3, 12}}},
+    };
+    Sheet s;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        s.merge(step.range);
+        EXPECT_EQ(s.merges(), step.after);
+        // Every cell finds the one merge that covers it, or none.
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 15; ++c) {
+                std::optional<CellRange> expected;
+                for (const CellRange &m : step.after)
+                    if (m.contains(r, c))
+                        expected = m;
+                EXPECT_EQ(s.mergeAt(r, c), expected) << r << "," << c;
+            }
+    }
+    s.clear();
+    EXPECT_TRUE(s.merges().isEmpty());
+    EXPECT_FALSE(s.mergeAt(5, 0).has_value());
 }

@@ -329,6 +329,21 @@ void save(const Sheet &sheet, const QString &fileName)
         target = QFileInfo(target.symLinkTarget());
     if (!QFileInfo(target.absolutePath()).isDir())
         failWrite(target, ENOENT, systemText(ENOENT));
+    // A workbook sheet has a fixed size: a grid beyond it is refused before any file is touched,
+    // in words that say what would fit, rather than with the library's index error half-way.
+    if (sheet.columnCount() > LXW_COL_MAX || sheet.rowCount() > LXW_ROW_MAX) {
+        const QString fate = target.exists() ? QStringLiteral("\"%1\" was not changed.")
+                                             : QStringLiteral("\"%1\" was not created.");
+        throw WorkbookError(
+            QStringLiteral("The grid has %1 rows and %2 columns; a workbook sheet holds at most "
+                           "%3 rows and %4 columns. ")
+                .arg(sheet.rowCount())
+                .arg(sheet.columnCount())
+                .arg(LXW_ROW_MAX)
+                .arg(LXW_COL_MAX)
+            + fate.arg(QDir::toNativeSeparators(target.absoluteFilePath()))
+            + QStringLiteral("\nExport a smaller grid, such as a package of fewer quotes."));
+    }
     TemporaryFile file(target);
     const QByteArray name = file.path();
     // The library's own scratch files go where a failure's cause is then looked for.

@@ -155,6 +155,40 @@ TEST(WorkbookWriterTest, OverwritesAnExistingFileAndReportsAnUnwritableOne)
                  WorkbookError);
 }
 
+TEST(WorkbookWriterTest, AGridWiderOrLongerThanASheetIsRefusedBeforeAnyFileIsTouched)
+{
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("old.xlsx"));
+    Sheet small;
+    fillSample(small);
+    WorkbookWriter::save(small, old);
+    const QByteArray before = contents(old);
+    const struct
+    {
+        int rows, cols;
+        const char *size;
+    } cases[] = {
+        {2, 16385, "The grid has 2 rows and 16385 columns"},
+        {1048577, 1, "The grid has 1048577 rows and 1 columns"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        Sheet big;
+        big.setText(c.rows - 1, c.cols - 1, QStringLiteral("x"));
+        const QString overOld = failureOf(big, old);
+        EXPECT_TRUE(overOld.startsWith(QString::fromLatin1(c.size))) << overOld.toStdString();
+        EXPECT_TRUE(overOld.contains(QStringLiteral("\"") + old + QStringLiteral("\" was not changed.")));
+        EXPECT_TRUE(overOld.endsWith(QStringLiteral("Export a smaller grid, such as a package of fewer quotes.")));
+        EXPECT_TRUE(failureOf(big, dir.filePath(QStringLiteral("new.xlsx"))).contains(QStringLiteral("was not created.")));
+        EXPECT_EQ(contents(old), before);
+        EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("old.xlsx")});
+    }
+    // The largest sheet that fits is still written.
+    Sheet widest;
+    widest.setText(0, 16383, QStringLiteral("last"));
+    EXPECT_NO_THROW(WorkbookWriter::save(widest, dir.filePath(QStringLiteral("widest.xlsx"))));
+}
+
 TEST(WorkbookWriterTest, TheCauseOfAFailedWriteInPlainWords)
 {
     QTemporaryDir dir;

@@ -100,15 +100,20 @@ void check(lxw_error e, const char *what)
         fail(what, e);
 }
 
+// What became of the target of a write that did not happen: it is always left as it was.
+QString fateOf(const QFileInfo &target)
+{
+    const QString fate = target.exists() ? QStringLiteral("\"%1\" was not changed.")
+                                         : QStringLiteral("\"%1\" was not created.");
+    return fate.arg(QDir::toNativeSeparators(target.absoluteFilePath()));
+}
+
 // A failed write of the file: the cause in plain words, what became of the target, then the
 // detail the library or the system gave.
 [[noreturn]] void failWrite(const QFileInfo &target, int err, const QString &detail)
 {
-    const QString fate = target.exists() ? QStringLiteral("\"%1\" was not changed.")
-                                         : QStringLiteral("\"%1\" was not created.");
     throw WorkbookError(failureCause(err, target.absolutePath()) + QStringLiteral(". ")
-                        + fate.arg(QDir::toNativeSeparators(target.absoluteFilePath()))
-                        + QStringLiteral("\n") + detail);
+                        + fateOf(target) + QStringLiteral("\n") + detail);
 }
 
 QString systemText(int err) { return qt_error_string(err); }
@@ -332,8 +337,6 @@ void save(const Sheet &sheet, const QString &fileName)
     // A workbook sheet has a fixed size: a grid beyond it is refused before any file is touched,
     // in words that say what would fit, rather than with the library's index error half-way.
     if (sheet.columnCount() > LXW_COL_MAX || sheet.rowCount() > LXW_ROW_MAX) {
-        const QString fate = target.exists() ? QStringLiteral("\"%1\" was not changed.")
-                                             : QStringLiteral("\"%1\" was not created.");
         throw WorkbookError(
             QStringLiteral("The grid has %1 rows and %2 columns; a workbook sheet holds at most "
                            "%3 rows and %4 columns. ")
@@ -341,8 +344,7 @@ void save(const Sheet &sheet, const QString &fileName)
                 .arg(sheet.columnCount())
                 .arg(LXW_ROW_MAX)
                 .arg(LXW_COL_MAX)
-            + fate.arg(QDir::toNativeSeparators(target.absoluteFilePath()))
-            + QStringLiteral("\nExport a smaller grid, such as a package of fewer quotes."));
+            + fateOf(target) + QStringLiteral("\nExport a smaller grid, such as a package of fewer quotes."));
     }
     TemporaryFile file(target);
     const QByteArray name = file.path();

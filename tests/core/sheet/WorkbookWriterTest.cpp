@@ -159,9 +159,9 @@ TEST(WorkbookWriterTest, AGridWiderOrLongerThanASheetIsRefusedBeforeAnyFileIsTou
 {
     QTemporaryDir dir;
     const QString old = dir.filePath(QStringLiteral("old.xlsx"));
-    Sheet small;
-    fillSample(small);
-    WorkbookWriter::save(small, old);
+    Sheet kept;
+    kept.setText(0, 0, QStringLiteral("kept"));
+    WorkbookWriter::save(kept, old);
     const QByteArray before = contents(old);
     const struct
     {

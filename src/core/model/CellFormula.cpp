@@ -35,9 +35,7 @@ void save(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID, const Q
     // The editor read the cell earlier; the structure window may have removed it since, and a
     // write that matched no row must not pass for stored.
     if (changed == 0)
-        throw StaleWrite(s("This calc element is no longer in the model (it was removed in another "
-                           "window), so its formula was not stored. The formula was:\n\n")
-                         + formula);
+        throw StaleWrite(StaleWrite::Subject::Formula, StaleWrite::Cause::ParentGone, formula);
     tr.commit();
 }
 

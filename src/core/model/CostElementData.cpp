@@ -5,7 +5,8 @@ namespace CostElements {
 const NamedRows::Table &table()
 {
     static const NamedRows::Table t{QStringLiteral("CostElement"), QStringLiteral("CostElementID"),
-                                    QStringLiteral("CostElementName"), QString()};
+                                    QStringLiteral("CostElementName"), QString(),
+                                    StaleWrite::Subject::CostElement};
     return t;
 }
 

@@ -16,8 +16,7 @@ const char *const kCentreAt =
 
 [[noreturn]] void structureChanged()
 {
-    throw StaleWrite(s("The model's structure was changed in another window, so nothing was changed "
-                       "here. The structure is shown as stored now; choose the item again."));
+    throw StaleWrite(StaleWrite::Subject::ModelStructure, StaleWrite::Cause::Moved);
 }
 
 // Every change checks, in its own transaction, what the structure window decided on when it
@@ -27,11 +26,9 @@ const char *const kCentreAt =
 void requireEditableModel(Sql::Connection &db, qint32 modelID)
 {
     if (!db.scalar(s("SELECT 1 FROM QuoteModel WHERE ModelID=:model"), {{s("model"), modelID}}).isValid())
-        throw StaleWrite(s("This model no longer exists (it was deleted in another window), so nothing "
-                           "was changed. Choose another model."));
+        throw StaleWrite(StaleWrite::Subject::ModelStructure, StaleWrite::Cause::ParentGone);
     if (IsModelUsedInQuotes(db, modelID))
-        throw StaleWrite(s("This model is now used in a quote, so its structure cannot be edited any "
-                           "more; nothing was changed. The structure is shown as stored."));
+        throw StaleWrite(StaleWrite::Subject::ModelStructure, StaleWrite::Cause::InUse);
 }
 
 // The centre at position w of the model, or 0 when there is none.
@@ -83,8 +80,7 @@ void insertCentre(Sql::Connection &db, qint32 modelID, int afterPos, qint32 wcID
     requireEditableModel(db, modelID);
     // A centre held twice would bring its cells into the model twice.
     if (positionOf(db, modelID, wcID) > 0)
-        throw StaleWrite(s("This calc center is already in the model (it was added in another "
-                           "window), so it was not added again. The structure is shown as stored now."));
+        throw StaleWrite(StaleWrite::Subject::ModelCenter, StaleWrite::Cause::AlreadyThere);
     if (afterPos < 0 || afterPos > maxCentrePosition(db, modelID))
         structureChanged();
     db.exec(s("UPDATE QuoteModelSetup SET ModelSWCOrder=ModelSWCOrder+1 "

@@ -53,7 +53,7 @@ void update(Sql::Connection &db, const Table &t, qint64 key, const QString &name
         params.insert(QStringLiteral("description"), description);
     }
     sql += QStringLiteral(" WHERE ") + t.key + QStringLiteral("=:key");
-    requireOneRowChanged(db.exec(sql, params));
+    requireOneRowChanged(db.exec(sql, params), t.subject, name);
 }
 
 void remove(Sql::Connection &db, const Table &t, qint64 key)

@@ -3,6 +3,7 @@
 // the in-use look-ups and the plain writes that the list windows share. Table and column names
 // are fixed in code; every value is a bound parameter.
 
+#include "core/app/Failure.h"
 #include "core/app/Sql.h"
 
 #include <QString>
@@ -16,6 +17,7 @@ struct Table
     QString key;
     QString name;
     QString description; // empty when the table has none
+    StaleWrite::Subject subject = StaleWrite::Subject::CalcCenter; // what a refused write names
 };
 
 // A row has exactly `name` (case-sensitive). With `exceptKey` != -1 that row does not count.

@@ -20,23 +20,22 @@ bool placeInModel(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID)
         .isValid();
 }
 
+StaleWrite::Subject sumOf(qint32 ceID)
+{
+    return ceID == WholeCentre ? StaleWrite::Subject::CenterSum : StaleWrite::Subject::ElementSum;
+}
+
 // A window that loaded no sum for the place may be stale: a second link at one place makes the
 // later sum invisible in the editor while quotes take it, and a link to a place the model no
 // longer holds names nothing. Either is refused before anything is written.
 void requireFreePlace(Sql::Connection &db, const QString &name, qint32 modelID, qint32 wcID, qint32 ceID)
 {
-    const QString place = ceID == WholeCentre ? s("This calc center") : s("This calc element");
+    const StaleWrite::Subject sum = sumOf(ceID);
     if (!placeInModel(db, modelID, wcID, ceID))
-        throw StaleWrite(place + s(" is no longer in the model (it was removed in another window), so "
-                                   "the sum \"%1\" was not added. Choose the model again to see its "
-                                   "structure as stored.")
-                                     .arg(name));
+        throw StaleWrite(sum, StaleWrite::Cause::ParentGone, name);
     const Sum stored = load(db, modelID, wcID, ceID);
     if (stored.id != -1)
-        throw StaleWrite(place + s(" already has the sum \"%1\" (stored in another window), so \"%2\" "
-                                   "was not added. The stored sum is shown now; type the new name over "
-                                   "it to rename it.")
-                                     .arg(stored.name, name));
+        throw StaleWrite(sum, StaleWrite::Cause::AlreadyThere, name, stored.name);
 }
 } // namespace
 
@@ -78,11 +77,12 @@ void save(Sql::Connection &db, qint32 id, const QString &name, const QString &de
                          "AND CalcVarWC=:wc AND CalcVarCE=:ce"),
                        {{s("id"), id}, {s("model"), modelID}, {s("wc"), wcID}, {s("ce"), ceID}})
                  .isValid())
-            throw rowNoLongerExists();
+            throw StaleWrite(sumOf(ceID), StaleWrite::Cause::Gone, name);
         requireOneRowChanged(
             db.exec(s("UPDATE Variables SET VariableName=:name, VariableDescription=:description "
                       "WHERE VariableID=:id"),
-                    {{s("name"), name}, {s("description"), description}, {s("id"), id}}));
+                    {{s("name"), name}, {s("description"), description}, {s("id"), id}}),
+            sumOf(ceID), name);
     } else {
         // Only this model's link goes: a copied model that shares the variable keeps its sum.
         db.exec(s("DELETE FROM CalcVariable WHERE CalcVarVarID=:id AND CalcVarModel=:model "

@@ -9,7 +9,8 @@ namespace QuoteModels {
 const NamedRows::Table &table()
 {
     static const NamedRows::Table t{QStringLiteral("QuoteModel"), QStringLiteral("ModelID"),
-                                    QStringLiteral("ModelName"), QStringLiteral("ModelDescription")};
+                                    QStringLiteral("ModelName"), QStringLiteral("ModelDescription"),
+                                    StaleWrite::Subject::QuoteModel};
     return t;
 }
 
@@ -54,7 +55,7 @@ void update(Sql::Connection &db, qint64 id, const QString &name, const QString &
         {{QStringLiteral("name"), name}, {QStringLiteral("description"), description},
          {QStringLiteral("currency"), currency.isNull() ? QVariant() : QVariant(currency)},
          {QStringLiteral("id"), id}});
-    requireOneRowChanged(n);
+    requireOneRowChanged(n, StaleWrite::Subject::QuoteModel, name);
 }
 
 void remove(Sql::Connection &db, qint64 id) { NamedRows::remove(db, table(), id); }

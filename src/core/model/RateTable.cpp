@@ -56,10 +56,7 @@ void setValue(Sql::Connection &db, const TRateData &listed, const QString &date,
     if (!db.scalar(QStringLiteral("SELECT 1 FROM Variables WHERE VariableID=:id AND VariableType=0"),
                    {{QStringLiteral("id"), listed.VariableID}})
              .isValid())
-        throw StaleWrite(QStringLiteral("The rate \"%1\" is no longer a rate-table variable (it was "
-                                        "changed or deleted in another window), so the value was not "
-                                        "stored. The rates are shown as stored now.")
-                             .arg(listed.VariableName));
+        throw StaleWrite(StaleWrite::Subject::Rate, StaleWrite::Cause::KindChanged, listed.VariableName);
     // The window listed the rates earlier; another window may have set values since. The chain
     // is cut where it stands now, or a stale period would overlap the ones stored meanwhile.
     // The listed period counts while it is still valid on the date (it may be one of two that

@@ -10,7 +10,8 @@ namespace Variables {
 const NamedRows::Table &table()
 {
     static const NamedRows::Table t{QStringLiteral("Variables"), QStringLiteral("VariableID"),
-                                    QStringLiteral("VariableName"), QStringLiteral("VariableDescription")};
+                                    QStringLiteral("VariableName"), QStringLiteral("VariableDescription"),
+                                    StaleWrite::Subject::Variable};
     return t;
 }
 
@@ -40,7 +41,7 @@ void update(Sql::Connection &db, qint64 id, const QString &name, const QString &
         QStringLiteral("UPDATE Variables SET VariableName=:name, VariableDescription=:description, VariableType=:type WHERE VariableID=:id"),
         {{QStringLiteral("name"), name}, {QStringLiteral("description"), description},
          {QStringLiteral("type"), type}, {QStringLiteral("id"), id}});
-    requireOneRowChanged(n);
+    requireOneRowChanged(n, StaleWrite::Subject::Variable, name);
 }
 
 void remove(Sql::Connection &db, qint64 id) { NamedRows::remove(db, table(), id); }

@@ -5,7 +5,8 @@ namespace WorkCenters {
 const NamedRows::Table &table()
 {
     static const NamedRows::Table t{QStringLiteral("WC"), QStringLiteral("WC_ID"),
-                                    QStringLiteral("WC_Name"), QStringLiteral("WC_Description")};
+                                    QStringLiteral("WC_Name"), QStringLiteral("WC_Description"),
+                                    StaleWrite::Subject::CalcCenter};
     return t;
 }
 

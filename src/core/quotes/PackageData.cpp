@@ -10,7 +10,8 @@ namespace Packages {
 const NamedRows::Table &table()
 {
     static const NamedRows::Table t{QStringLiteral("Package"), QStringLiteral("Pack_ID"),
-                                    QStringLiteral("Pack_Name"), QStringLiteral("Pack_Description")};
+                                    QStringLiteral("Pack_Name"), QStringLiteral("Pack_Description"),
+                                    StaleWrite::Subject::Package};
     return t;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app/Failure.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/StaleWriteText.h"
 
 #include <QDebug>
 
@@ -9,6 +10,8 @@ QString currentExceptionText()
 {
     try {
         throw;
+    } catch (const StaleWrite &e) {
+        return staleWriteText(e);
     } catch (const Failure &e) {
         return e.message();
     } catch (const std::exception &e) {

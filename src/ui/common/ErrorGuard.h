@@ -3,6 +3,8 @@
 // fail runs inside guarded(): the transaction guards roll back as the exception unwinds, the
 // error's text is shown, and the handler returns.
 
+#include "core/app/Failure.h"
+
 #include <QString>
 #include <exception>
 #include <utility>
@@ -39,6 +41,24 @@ void reloadOnFailure(Write &&write, Reload &&reload)
         } catch (...) {
         }
         throw;
+    }
+}
+
+// The one way a window meets a write that the core refused as stale (StaleWrite: another window
+// or another copy of the program changed what the window loaded): the refusal is said in plain
+// words, then `showStored` puts what is stored on screen; the caller keeps or lets go what the
+// user typed by its own rules. Returns whether `write` stored. Any other failure passes on to the
+// caller's guard.
+template<class Write, class ShowStored>
+[[nodiscard]] bool storeOrShowStored(Write &&write, ShowStored &&showStored)
+{
+    try {
+        std::forward<Write>(write)();
+        return true;
+    } catch (const StaleWrite &) {
+        showErrorBox(currentExceptionText());
+        std::forward<ShowStored>(showStored)();
+        return false;
     }
 }
 

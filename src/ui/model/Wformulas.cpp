@@ -9,6 +9,7 @@
 #include "core/model/VariableData.h"
 #include "core/model/buildquote.h"
 #include "ui/common/BracketFreeEdit.h"
+#include "ui/common/StaleWriteText.h"
 #include "ui/common/EditingDone.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
@@ -341,7 +342,7 @@ void TFormulaWindow::SaveCostElementFormula()
         // its text and the window lets it go; keeping it pending would block every way of
         // leaving the cell, closing the window included. A formula only shown goes unsaid.
         if (hasTypedChange())
-            showErrorBox(e.message());
+            showErrorBox(staleWriteText(e));
     }
     // Cleared only once the write is committed: a failed save keeps the typed text pending.
     FormulaChanged = false;

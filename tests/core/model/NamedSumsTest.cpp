@@ -4,6 +4,7 @@
 #include "core/model/ModelStructure.h"
 #include "core/model/NamedSums.h"
 #include "support/TempEnv.h"
+#include "ui/common/StaleWriteText.h"
 
 using NamedSums::WholeCentre;
 
@@ -145,7 +146,7 @@ TEST_F(NamedSumsTest, ANewSumNeedsItsPlaceInTheModelAndNoSumThereYet)
             NamedSums::save(*db(), -1, "DupSum", "", model, c.wc, c.ce);
             ADD_FAILURE() << "the second sum was added";
         } catch (const StaleWrite &e) {
-            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(staleWriteText(e), c.message);
         }
         EXPECT_EQ(count("SELECT COUNT(*) FROM Variables"), variables);
         EXPECT_EQ(count("SELECT COUNT(*) FROM CalcVariable"), links);
@@ -183,8 +184,9 @@ TEST_F(NamedSumsTest, RenamingASharedSumWhoseLinkHereIsGoneChangesNothing)
     try {
         NamedSums::save(*db(), id, "Renamed in the copy", "stale", 2, 4, 2);
         ADD_FAILURE() << "the rename passed for stored";
-    } catch (const Failure &e) {
-        EXPECT_EQ(e.message(), "The row to be changed no longer exists.");
+    } catch (const StaleWrite &e) {
+        EXPECT_EQ(e.subject(), StaleWrite::Subject::ElementSum);
+        EXPECT_EQ(e.cause(), StaleWrite::Cause::Gone);
     }
     EXPECT_EQ(NamedSums::load(*db(), 1, 4, 2).name, "Shared");
     EXPECT_EQ(NamedSums::load(*db(), 1, 4, 2).description, "first");

@@ -1,0 +1,154 @@
+#include "ui/common/StaleWriteText.h"
+
+namespace {
+
+using Subject = StaleWrite::Subject;
+using Cause = StaleWrite::Cause;
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+// The row's kind as a list names it.
+QString noun(Subject subject)
+{
+    switch (subject) {
+    case Subject::CalcCenter:
+    case Subject::ModelCenter:
+        return s("calc center");
+    case Subject::CostElement:
+        return s("cost element");
+    case Subject::Variable:
+        return s("variable");
+    case Subject::Rate:
+        return s("rate");
+    case Subject::QuoteModel:
+    case Subject::ModelStructure:
+        return s("quote model");
+    case Subject::ModelCell:
+        return s("calc element");
+    case Subject::CenterSum:
+    case Subject::ElementSum:
+        return s("sum");
+    case Subject::Formula:
+        return s("formula");
+    case Subject::Package:
+        return s("package");
+    case Subject::Quote:
+    case Subject::ScenarioQuote:
+        return s("quote");
+    case Subject::Scenario:
+        return s("scenario");
+    }
+    return s("row");
+}
+
+QString place(Subject subject)
+{
+    return subject == Subject::CenterSum ? s("This calc center") : s("This calc element");
+}
+
+// "The package "PackX"", or "The package" when the window had no name for it.
+QString named(const StaleWrite &e)
+{
+    const QString n = noun(e.subject());
+    return e.name().isEmpty() ? s("The ") + n : s("The %1 \"%2\"").arg(n, e.name());
+}
+
+// Words for refusals that only one window meets, where the general ones would say less.
+QString particular(const StaleWrite &e)
+{
+    switch (e.subject()) {
+    case Subject::CenterSum:
+    case Subject::ElementSum:
+        switch (e.cause()) {
+        case Cause::AlreadyThere:
+            return place(e.subject())
+                   + s(" already has the sum \"%1\" (stored in another window), so \"%2\" was not added. "
+                       "The stored sum is shown now; type the new name over it to rename it.")
+                         .arg(e.stored(), e.name());
+        case Cause::ParentGone:
+            return place(e.subject())
+                   + s(" is no longer in the model (it was removed in another window), so the sum \"%1\" "
+                       "was not added. Choose the model again to see its structure as stored.")
+                         .arg(e.name());
+        case Cause::Gone:
+            return place(e.subject())
+                   + s(" no longer has the sum it showed (it was removed in another window), so it was "
+                       "not renamed to \"%1\". The stored state is shown now; type the name again to add "
+                       "it as a new sum.")
+                         .arg(e.name());
+        default:
+            return {};
+        }
+    case Subject::ModelStructure:
+        switch (e.cause()) {
+        case Cause::Moved:
+            return s("The model's structure was changed in another window, so nothing was changed "
+                     "here. The structure is shown as stored now; choose the item again.");
+        case Cause::ParentGone:
+            return s("This model no longer exists (it was deleted in another window), so nothing was "
+                     "changed. Choose another model.");
+        case Cause::InUse:
+            return s("This model is now used in a quote, so its structure cannot be edited any more; "
+                     "nothing was changed. The structure is shown as stored.");
+        default:
+            return {};
+        }
+    case Subject::ModelCenter:
+        if (e.cause() == Cause::AlreadyThere)
+            return s("This calc center is already in the model (it was added in another window), so it "
+                     "was not added again. The structure is shown as stored now.");
+        return {};
+    case Subject::Rate:
+        if (e.cause() == Cause::KindChanged || e.cause() == Cause::Gone)
+            return s("The rate \"%1\" is no longer a rate-table variable (it was changed or deleted in "
+                     "another window), so the value was not stored. The rates are shown as stored now.")
+                .arg(e.name());
+        return {};
+    case Subject::Formula:
+        if (e.cause() == Cause::ParentGone)
+            return s("This calc element is no longer in the model (it was removed in another window), "
+                     "so its formula was not stored. The formula was:\n\n")
+                   + e.name();
+        return {};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QString staleWriteText(const StaleWrite &e)
+{
+    const QString words = particular(e);
+    if (!words.isEmpty())
+        return words;
+    const QString shown = s(" What is stored is shown now.");
+    switch (e.cause()) {
+    case Cause::Gone:
+        return named(e) + s(" no longer exists (it was deleted in another window), so nothing was "
+                            "changed.")
+               + shown;
+    case Cause::ParentGone:
+        return named(e) + s(" was not stored: what it belongs to was deleted in another window.") + shown;
+    case Cause::NameTaken:
+        return s("Another %1 named \"%2\" was stored in another window meanwhile, so nothing was "
+                 "stored.")
+                   .arg(noun(e.subject()), e.name())
+               + shown + s(" Choose another name.");
+    case Cause::InUse:
+        return named(e) + s(" is now in use (it was used in another window), so nothing was changed.")
+               + shown;
+    case Cause::Moved:
+        return named(e) + s(" was moved in another window, so nothing was changed here.") + shown
+               + s(" Choose it again.");
+    case Cause::AlreadyThere:
+        return named(e) + s(" is already there (it was added in another window), so it was not added "
+                            "again.")
+               + shown;
+    case Cause::Changed:
+        return named(e) + s(" was changed in another window, so nothing was changed here.") + shown;
+    case Cause::KindChanged:
+        return named(e) + s(" was changed in another window, so nothing was stored.") + shown;
+    }
+    return named(e) + s(" was changed in another window, so nothing was stored.") + shown;
+}

@@ -16,7 +16,7 @@ trap 'rm -f "$files"' EXIT
 find "$build" -name '*.o.d' -exec cat {} + | tr ' \\' '\n\n' | grep '^/usr/' >>"$files" || true
 find "$build" -name link.txt -exec cat {} + | tr ' ' '\n' | grep '^/usr/' >>"$files" || true
 # Shared libraries the programs load.
-for exe in "$build/quorvane" "$build/tests/quorvane_tests"; do
+for exe in "$build/quorvane" "$build/tests/quorvane_tests" "$build/tests/quorvane_alloc_tests"; do
   [ -x "$exe" ] && ldd "$exe" | awk '$3 ~ /^\// { print $3 }' >>"$files"
 done
 # What the tests and the program call or load by name: the Qt platform plugins (offscreen for

@@ -1,4 +1,4 @@
-#include "support/AllocationCounter.h"
+#include "alloc/AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>

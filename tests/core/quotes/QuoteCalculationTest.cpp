@@ -3,6 +3,7 @@
 #include "core/quotes/QuoteDocument.h"
 #include "core/quotes/QuoteSheet.h"
 #include "core/sheet/Sheet.h"
+#include "core/sheet/WorkbookWriter.h"
 #include "support/QuoteFixture.h"
 #include "support/TempEnv.h"
 
@@ -656,5 +657,35 @@ TEST_F(QuoteCalculationTest, APassGivesWhatScanningTheLinesGivesOnRandomQuotes)
                     << got[i].Value << " " << ref.lines[i].Value << " " << got[i].Formula.toStdString();
             }
         }
+    }
+}
+
+TEST_F(QuoteCalculationTest, AGridTooLargeForAWorkbookSaysWhatItsKindOfGridCanExport)
+{
+    // Every quote takes a block of five columns, and the P&L view's totals take one more.
+    const struct
+    {
+        QuoteSheet::Kind kind;
+        int lastRow, lastCol;
+        const char *canExport; // nullptr: it fits
+    } cases[] = {
+        {QuoteSheet::Kind::Package, 0, 5 * 3276 - 1, nullptr},
+        {QuoteSheet::Kind::Package, 0, 5 * 3277 - 1, "This window exports a package of at most 3276 quotes"},
+        {QuoteSheet::Kind::Scenario, 0, 5 * 3276 - 1, nullptr},
+        {QuoteSheet::Kind::Scenario, 0, 5 * 3277 - 1, "This window exports a scenario of at most 3275 quotes"},
+        {QuoteSheet::Kind::Quote, 1048576, 4, "Export quotes of fewer lines."},
+        {QuoteSheet::Kind::Package, 1048576, 9, "Export quotes of fewer lines."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << " " << c.lastRow << "," << c.lastCol);
+        QuoteSheet &view = grid(c.kind);
+        view.sheet().setText(c.lastRow, c.lastCol, QStringLiteral("x"));
+        const QString refusal = view.exportRefusal();
+        if (!c.canExport) {
+            EXPECT_EQ(refusal, QString());
+            continue;
+        }
+        EXPECT_TRUE(refusal.startsWith(WorkbookWriter::sizeRefusal(view.sheet()))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QLatin1String(c.canExport))) << refusal.toStdString();
     }
 }

@@ -49,6 +49,32 @@ protected:
         f.FormActivate();
     }
 
+    // The window shown with the editor of the first line's value cell open.
+    QLineEdit *openValueEditor(TEditQuoteForm &f)
+    {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        SheetView *grid = f.grid();
+        grid->setFocus();
+        grid->setCurrentIndex(grid->indexOf(5, 1));
+        grid->edit(grid->indexOf(5, 1));
+        return grid->findChild<QLineEdit *>();
+    }
+
+    // Return in an editor: the delegate commits from the event loop and deletes it later.
+    static void pressReturn(QLineEdit *editor)
+    {
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void storeHours(double v)
+    {
+        db()->exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=:v WHERE QuoteID=:id"),
+                   {{QStringLiteral("v"), v}, {QStringLiteral("id"), ids[0]}});
+    }
+
     QPushButton *button(TEditQuoteForm &f, const char *name)
     {
         return f.findChild<QPushButton *>(QLatin1String(name));
@@ -398,29 +424,20 @@ TEST_F(EditQuoteTest, AValueCellEndedAsItIsShownLeavesTheQuoteSaved)
     ScriptedDialogsScope dlg;
     // Four decimals show it as 333.3333, which is not the value stored.
     const double stored = 1000.0 / 3;
-    db()->exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=:v WHERE QuoteID=:id"),
-               {{QStringLiteral("v"), stored}, {QStringLiteral("id"), ids[0]}});
+    storeHours(stored);
     TEditQuoteForm f(this->db());
     open(f);
-    f.show();
-    QApplication::setActiveWindow(&f);
-    SheetView *grid = f.grid();
-    grid->setFocus();
-    grid->setCurrentIndex(grid->indexOf(5, 1));
-    grid->edit(grid->indexOf(5, 1));
-    auto *editor = grid->findChild<QLineEdit *>();
+    QLineEdit *editor = openValueEditor(f);
     ASSERT_NE(editor, nullptr);
     // The editor opens on the value itself, as an edit line shows it.
     EXPECT_EQ(editor->text(), Numbers::shortest(stored));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pressReturn(editor);
     EXPECT_FALSE(button(f, "btn_Save")->isEnabled());
     EXPECT_EQ(f.document().Quotes[0].QuoteLines[0].Value, stored);
     EXPECT_EQ(f.sheet().text(5, 1), Numbers::fmt4(stored));
 
     // Closing with the cell open again asks nothing and writes nothing.
-    grid->edit(grid->indexOf(5, 1));
+    f.grid()->edit(f.grid()->indexOf(5, 1));
     f.close();
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(dlg->questions().isEmpty());
@@ -446,25 +463,16 @@ TEST_F(EditQuoteTest, TheFigureAValueCellShowsCanBeTypedOverTheValueItRounds)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
         ScriptedDialogsScope dlg;
-        db()->exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=:v WHERE QuoteID=:id"),
-                   {{QStringLiteral("v"), c.stored}, {QStringLiteral("id"), ids[0]}});
+        storeHours(c.stored);
         TEditQuoteForm f(this->db());
         open(f);
         ASSERT_EQ(f.sheet().text(5, 1), c.typed);
-        f.show();
-        QApplication::setActiveWindow(&f);
-        SheetView *grid = f.grid();
-        grid->setFocus();
-        grid->setCurrentIndex(grid->indexOf(5, 1));
-        grid->edit(grid->indexOf(5, 1));
-        auto *editor = grid->findChild<QLineEdit *>();
+        QLineEdit *editor = openValueEditor(f);
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(Numbers::parse(editor->text()), std::optional<double>(c.stored));
         editor->selectAll();
         QTest::keyClicks(editor, c.typed);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pressReturn(editor);
         EXPECT_EQ(f.document().Quotes[0].QuoteLines[0].Value, c.value);
         ASSERT_TRUE(button(f, "btn_Save")->isEnabled());
         QTest::mouseClick(button(f, "btn_Calculate"), Qt::LeftButton);

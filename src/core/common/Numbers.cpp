@@ -134,6 +134,29 @@ QString general(double v)
     return numberLocale().toString(v, 'g', 15);
 }
 
+QString shortest(double v)
+{
+    if (v == 0 || !std::isfinite(v))
+        return general(v); // "0" also for -0, which reads back as equal
+    // The fewest significant digits that read back as v, and the power of ten of the first.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    const char *e = std::find(buf, r.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), r.ptr, exponent);
+    const int digits = int(std::count_if(static_cast<const char *>(buf), e, [](char c) { return c >= '0' && c <= '9'; }));
+    // Written out in full from a ten-millionth up to 10^15, as an edit line shows a number and
+    // as the number keys can type it; beyond that with an exponent. Below 10^15 a double whose
+    // digits end before the separator is that whole number exactly, so the fixed text shows no
+    // digit more.
+    const QLocale l = numberLocale();
+    const QString text = exponent >= -7 && exponent < 15
+                             ? l.toString(v, 'f', std::max(0, digits - 1 - exponent))
+                             : l.toString(v, 'e', digits - 1);
+    // Those digits are v correctly rounded, so the text reads back; seventeen always do.
+    return parse(text) == v ? text : l.toString(v, 'g', 17);
+}
+
 bool standsFor(const QString &text, double value, QString (*format)(double))
 {
     if (text == format(value))

@@ -22,6 +22,11 @@ QString general(double v);
 // "%.16f" in the locale; negative values as "neg(" + absolute value + ")" for formula texts.
 QString fixed16(double v);
 QString formulaValue(double v);
+// The shortest text in the locale that parse() reads back as exactly v: what an editor opens
+// with, as a spreadsheet's edit line shows the value itself rather than its rounded display.
+// Written out from 1e-7 up to 1e15 ("0.00003", "1000000"), with an exponent beyond ("3e-18"),
+// never with a group separator.
+QString shortest(double v);
 // What fixed16(v) reads back as through parse(): v rounded to 16 decimals. Without the text,
 // for the quote calculation, which feeds every value of a pass into a formula this way.
 double fixed16Value(double v);

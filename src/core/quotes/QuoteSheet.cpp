@@ -3,6 +3,7 @@
 #include "core/app/Sql.h"
 #include "core/common/Numbers.h"
 #include "core/sheet/Sheet.h"
+#include "core/sheet/WorkbookWriter.h"
 
 #include <numeric>
 #include <span>
@@ -344,6 +345,9 @@ struct QuoteSheet::KindTraits
     int pnlOffset;
     bool amountsTimesVolume;
     bool totalsBlock;
+    // What the blocks side by side are the quotes of, in the export's refusal: a grid too wide
+    // for a workbook has too many of them. None for the editor's one block.
+    const char *quotesOf;
 };
 
 const QuoteSheet::KindTraits &QuoteSheet::traitsOf(Kind kind)
@@ -370,6 +374,7 @@ const QuoteSheet::KindTraits &QuoteSheet::traitsOf(Kind kind)
         .pnlOffset = 6,
         .amountsTimesVolume = false,
         .totalsBlock = false,
+        .quotesOf = nullptr,
     };
     static constexpr KindTraits package{
         .titles = Titles::EachBlockFirst,
@@ -388,6 +393,7 @@ const QuoteSheet::KindTraits &QuoteSheet::traitsOf(Kind kind)
         .pnlOffset = 3,
         .amountsTimesVolume = false,
         .totalsBlock = false,
+        .quotesOf = "package",
     };
     static constexpr KindTraits scenario{
         .titles = Titles::EachLoadedBlock,
@@ -406,6 +412,7 @@ const QuoteSheet::KindTraits &QuoteSheet::traitsOf(Kind kind)
         .pnlOffset = ScenarioPnLRow,
         .amountsTimesVolume = true,
         .totalsBlock = true,
+        .quotesOf = "scenario",
     };
     switch (kind) {
     case Kind::Quote:
@@ -456,13 +463,22 @@ QuoteDocument::Entry QuoteSheet::typeValue(int row, int col, const QString &text
 {
     if (!isEditCell(row, col))
         return QuoteDocument::Entry::Refused;
+    // The editor opened on the value itself (editText), so the text ended with is a number
+    // the user means: equal to the value it changes nothing, any other one is the new value,
+    // also where it is the four-decimal figure the cell showed.
     const QuoteLineRef at = *lineAt(row, col);
-    // The cell shows the line's value with four decimals: ended as it is shown, it keeps the
-    // value the line has, which that text need not read back as.
-    const TQRecord &line = m_doc.Quotes[at.quote].QuoteLines[at.line];
-    if (line.HasValue && Numbers::standsFor(text, line.Value, Numbers::fmt4))
-        return QuoteDocument::Entry::Unchanged;
     return m_doc.typeValue(at.quote, at.line, text);
+}
+
+std::optional<QString> QuoteSheet::editText(int row, int col) const
+{
+    if (!isEditCell(row, col))
+        return std::nullopt;
+    const QuoteLineRef at = *lineAt(row, col);
+    const TQRecord &line = m_doc.Quotes[at.quote].QuoteLines[at.line];
+    if (!line.HasValue)
+        return std::nullopt;
+    return Numbers::shortest(line.Value);
 }
 
 std::optional<QString> QuoteSheet::hintAt(int row, int col) const
@@ -577,6 +593,24 @@ bool QuoteSheet::pnlShown() const
         return !m_doc.Quotes.isEmpty() && m_doc.priceOk(0);
     // One failed price leaves a package or a scenario without P&L: its totals would be wrong.
     return m_doc.AllPricesOk;
+}
+
+QString QuoteSheet::exportRefusal() const
+{
+    const QString refusal = WorkbookWriter::sizeRefusal(m_sheet);
+    if (refusal.isEmpty())
+        return refusal;
+    if (m_traits.quotesOf && m_sheet.columnCount() > WorkbookWriter::maxColumns()) {
+        // Every quote takes a block, and so do the totals where there are any.
+        const int fit = WorkbookWriter::maxColumns() / BlockWidth - (m_traits.totalsBlock ? 1 : 0);
+        const QString of = QString::fromLatin1(m_traits.quotesOf);
+        return refusal
+               + QStringLiteral(" This window exports a %1 of at most %2 quotes; split this %1 "
+                                "into smaller ones to export them.")
+                     .arg(of)
+                     .arg(fit);
+    }
+    return refusal + QStringLiteral(" Export quotes of fewer lines.");
 }
 
 int QuoteSheet::pnlFirstRow() const

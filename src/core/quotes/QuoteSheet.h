@@ -58,6 +58,10 @@ public:
     // The value cell of a manual-entry line, in a grid that takes edits.
     bool isEditCell(int row, int col) const;
     QVector<TECell> editCells(int q) const;
+    // The text an edit cell's editor opens with: the line's value itself, in the shortest text
+    // that reads back as it, where the cell shows it with four decimals. None for a line without
+    // value (its cell's own text) and for any other cell.
+    std::optional<QString> editText(int row, int col) const;
     // A finished entry in the grid; anything but an edit cell is refused.
     QuoteDocument::Entry typeValue(int row, int col, const QString &text);
     // The formula of the line shown at the cell (empty for lines without one).
@@ -84,6 +88,10 @@ public:
     // Columns 3 and 4 of every block (the line state and the error text) hidden, or fitted to
     // their texts again.
     void setInfoColumnsHidden(bool hidden);
+
+    // Why the grid cannot be exported as a workbook sheet, with what this grid can export;
+    // nothing when it can. Asked before a file name is.
+    QString exportRefusal() const;
 
     // The first row of the P&L block.
     int pnlFirstRow() const;

@@ -326,6 +326,21 @@ double pixelsToCharacters(int pixels)
     return (pixels - 5) / 7.0;
 }
 
+int maxRows() { return int(LXW_ROW_MAX); }
+int maxColumns() { return int(LXW_COL_MAX); }
+
+QString sizeRefusal(const Sheet &sheet)
+{
+    if (sheet.columnCount() <= maxColumns() && sheet.rowCount() <= maxRows())
+        return {};
+    return QStringLiteral("The grid has %1 rows and %2 columns; a workbook sheet holds at most %3 "
+                          "rows and %4 columns.")
+        .arg(sheet.rowCount())
+        .arg(sheet.columnCount())
+        .arg(maxRows())
+        .arg(maxColumns());
+}
+
 void save(const Sheet &sheet, const QString &fileName)
 {
     QFileInfo target(fileName);
@@ -334,18 +349,11 @@ void save(const Sheet &sheet, const QString &fileName)
         target = QFileInfo(target.symLinkTarget());
     if (!QFileInfo(target.absolutePath()).isDir())
         failWrite(target, ENOENT, systemText(ENOENT));
-    // A workbook sheet has a fixed size: a grid beyond it is refused before any file is touched,
-    // in words that say what would fit, rather than with the library's index error half-way.
-    if (sheet.columnCount() > LXW_COL_MAX || sheet.rowCount() > LXW_ROW_MAX) {
-        throw WorkbookError(
-            QStringLiteral("The grid has %1 rows and %2 columns; a workbook sheet holds at most "
-                           "%3 rows and %4 columns. ")
-                .arg(sheet.rowCount())
-                .arg(sheet.columnCount())
-                .arg(LXW_ROW_MAX)
-                .arg(LXW_COL_MAX)
-            + fateOf(target) + QStringLiteral("\nExport a smaller grid, such as a package of fewer quotes."));
-    }
+    // A grid beyond a workbook sheet is refused before any file is touched, rather than with
+    // the library's index error half-way.
+    if (const QString refusal = sizeRefusal(sheet); !refusal.isEmpty())
+        throw WorkbookError(refusal + QLatin1Char(' ') + fateOf(target)
+                            + QStringLiteral("\nExport a smaller grid."));
     TemporaryFile file(target);
     const QByteArray name = file.path();
     // The library's own scratch files go where a failure's cause is then looked for.

@@ -16,6 +16,15 @@ public:
 
 namespace WorkbookWriter {
 
+// The largest sheet a workbook holds.
+int maxRows();
+int maxColumns();
+
+// Why `sheet` cannot be written as a workbook sheet (its size against the largest one), or
+// nothing when it can. save() refuses such a sheet before touching any file; a window asks
+// here before it asks for a file name.
+QString sizeRefusal(const Sheet &sheet);
+
 // Writes a temporary file beside `fileName` and renames it over `fileName` only once it is
 // complete, so a failed save leaves an existing file as it was and no partial file behind.
 // Throws WorkbookError on failure: what happened in plain words ("The disk is full", "The

@@ -172,8 +172,12 @@ QVariant SheetModel::cellData(int sheetRow, int col, int role) const
         return {};
     const CellFormat f = m_sheet->format(sheetRow, col);
     switch (role) {
-    case Qt::DisplayRole:
     case Qt::EditRole:
+        if (editText)
+            if (std::optional<QString> t = editText(sheetRow, col))
+                return *t;
+        return m_sheet->text(sheetRow, col);
+    case Qt::DisplayRole:
         return m_sheet->text(sheetRow, col);
     case Qt::FontRole:
         return fontFor(f);

@@ -26,6 +26,7 @@ public:
 
     std::function<bool(int row, int col)> canEdit;
     std::function<bool(int row, int col, const QString &text)> validateEntry;
+    std::function<std::optional<QString>(int row, int col)> editText;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -74,6 +75,12 @@ public:
     void setValidateEntry(std::function<bool(int row, int col, const QString &text)> f)
     {
         m_model->validateEntry = std::move(f);
+    }
+    // The text an editor opens with, where it is not the cell's own (a value shown rounded
+    // opens on the value itself); nothing for the cell's text.
+    void setEditText(std::function<std::optional<QString>(int row, int col)> f)
+    {
+        m_model->editText = std::move(f);
     }
     // The hint of a cell, or nothing to keep the previous hint.
     void setHintFor(std::function<std::optional<QString>(int row, int col)> f)

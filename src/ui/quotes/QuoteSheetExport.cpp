@@ -1,10 +1,16 @@
 #include "ui/quotes/QuoteSheetExport.h"
 
+#include "core/quotes/QuoteSheet.h"
 #include "core/sheet/WorkbookWriter.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/ErrorGuard.h"
 
-void exportQuoteSheet(QWidget *parent, const Sheet &sheet, bool confirmOverwrite)
+void exportQuoteSheet(QWidget *parent, const QuoteSheet &grid, bool confirmOverwrite)
 {
+    if (const QString refusal = grid.exportRefusal(); !refusal.isEmpty()) {
+        showErrorBox(refusal);
+        return;
+    }
     IDialogs::FileDialog d;
     d.filter = QStringLiteral("Excel (*.xlsx);;All types (*)");
     d.defaultSuffix = QStringLiteral("xlsx");
@@ -12,7 +18,7 @@ void exportQuoteSheet(QWidget *parent, const Sheet &sheet, bool confirmOverwrite
     const QString file = dialogs().saveFile(parent, d);
     if (file.isEmpty())
         return;
-    WorkbookWriter::save(sheet, file);
+    WorkbookWriter::save(grid.sheet(), file);
     dialogs().message(QStringLiteral("File Saved"), QStringLiteral("Your file saved!"),
                       IDialogs::Icon::Information);
 }

@@ -3,7 +3,8 @@
 // file dialog ("Excel|*.xlsx"), the grid written as a workbook, then "File Saved".
 
 class QWidget;
-class Sheet;
+class QuoteSheet;
 
-// Errors are thrown to the caller's guard; a cancelled file dialog writes nothing.
-void exportQuoteSheet(QWidget *parent, const Sheet &sheet, bool confirmOverwrite);
+// A grid too large for a workbook is refused before the file dialog, so that no name is asked
+// for in vain. Errors are thrown to the caller's guard; a cancelled file dialog writes nothing.
+void exportQuoteSheet(QWidget *parent, const QuoteSheet &grid, bool confirmOverwrite);

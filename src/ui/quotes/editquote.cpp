@@ -3,6 +3,7 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
+#include "ui/common/LoadingHold.h"
 #include "ui/common/SheetView.h"
 #include "ui/common/Widgets.h"
 #include "ui/quotes/QuoteSheetExport.h"
@@ -83,6 +84,7 @@ void TEditQuoteForm::connectControls()
         guarded([&] { keep = QuoteGridValidateEntry(r, c, t); });
         return keep;
     });
+    QuoteGrid->setEditText([this](int r, int c) { return m_view.editText(r, c); });
     QuoteGrid->setHintFor([this](int r, int c) { return m_view.hintAt(r, c); });
 
     auto wire = [this](QPushButton *b, void (TEditQuoteForm::*h)()) {
@@ -121,23 +123,28 @@ void TEditQuoteForm::FormActivate()
         return;
     // Set first: a failed load must not come back with a new error box at every activation.
     DataLoaded = true;
-    guarded([&] {
-        LoadData();
-        m_view.finishOpening();
-    });
+    guarded([&] { loadGrid(true); });
 }
 
-void TEditQuoteForm::LoadData()
+void TEditQuoteForm::LoadData() { loadGrid(false); }
+
+void TEditQuoteForm::loadGrid(bool opening)
 {
-    if (!m_view.load(QuoteIDs))
-        return;
+    {
+        LoadingHold hold(this);
+        if (!m_view.load(QuoteIDs))
+            return;
+        m_view.calculateLoaded();
+        if (opening)
+            m_view.finishOpening();
+    }
+    // Once the grid stands and takes input: the warning is about values it shows.
     const QuoteDocument &doc = m_view.document();
     if (m_behaviour.warnStoredRates && doc.TableValuesFromSave && !doc.ReloadRates)
         dialogs().message(QStringLiteral("Warning"),
                           QStringLiteral("Some table values loaded from save. You might want to "
                                          "refresh those to the related table data!"),
                           IDialogs::Icon::Warning);
-    m_view.calculateLoaded();
 }
 
 bool TEditQuoteForm::isEditCell(int row, int col) const { return m_view.isEditCell(row, col); }
@@ -146,8 +153,9 @@ bool TEditQuoteForm::QuoteGridValidateEntry(int row, int col, const QString &tex
 {
     const QuoteDocument::Entry entry = m_view.typeValue(row, col, text);
     showSaved();
-    // A refused text: the cell gets its previous text back.
-    return entry != QuoteDocument::Entry::Refused;
+    // A refused text gets the cell's previous text back, and so does a number equal to the
+    // value: the editor opened on the value itself, which the cell shows rounded.
+    return entry == QuoteDocument::Entry::Changed;
 }
 
 void TEditQuoteForm::btn_CalculateClick()
@@ -211,4 +219,4 @@ void TEditQuoteForm::reject()
         QDialog::reject();
 }
 
-void TEditQuoteForm::btn_ExportClick() { exportQuoteSheet(this, m_view.sheet(), m_behaviour.confirmOverwrite); }
+void TEditQuoteForm::btn_ExportClick() { exportQuoteSheet(this, m_view, m_behaviour.confirmOverwrite); }

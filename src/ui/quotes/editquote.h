@@ -67,6 +67,9 @@ protected:
     bool DataLoaded = false;
 
 private:
+    // Loads and calculates the quotes, the window held meanwhile; opening adds what the grid's
+    // kind does when it is first shown.
+    void loadGrid(bool opening);
     void layoutWindow();
     void connectControls();
     // The save button follows the document: enabled exactly while something is unsaved.

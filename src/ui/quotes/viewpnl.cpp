@@ -4,6 +4,7 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
+#include "ui/common/LoadingHold.h"
 #include "ui/common/SheetView.h"
 #include "ui/common/Widgets.h"
 #include "ui/quotes/QuoteSheetExport.h"
@@ -94,8 +95,13 @@ void TViewPnLForm::FormActivate()
     // Set first: neither a missing quote nor a failed read may come back at every activation.
     DataLoaded = true;
     guarded([&] {
+        bool opened = false;
+        {
+            LoadingHold hold(this);
+            opened = m_view.open(QuoteIDs);
+        }
         // A quote that is gone leaves the blocks before it and nothing calculated.
-        if (!m_view.open(QuoteIDs)) {
+        if (!opened) {
             dialogs().message(QStringLiteral("Quote missing"),
                               QStringLiteral("Quote data is missing. Recreate the quote!"),
                               IDialogs::Icon::Warning);
@@ -107,4 +113,4 @@ void TViewPnLForm::btn_hideClick() { m_view.setInfoColumnsHidden(true); }
 
 void TViewPnLForm::btn_showhiddenClick() { m_view.setInfoColumnsHidden(false); }
 
-void TViewPnLForm::btn_ExportClick() { exportQuoteSheet(this, m_view.sheet(), /*confirmOverwrite*/ false); }
+void TViewPnLForm::btn_ExportClick() { exportQuoteSheet(this, m_view, /*confirmOverwrite*/ false); }

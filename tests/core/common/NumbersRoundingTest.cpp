@@ -2,6 +2,7 @@
 #include "support/QtPrinters.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -158,5 +159,67 @@ TEST(NumbersRounding, FixedFormatsEqualTheLocaleText)
         check(mant(rng) * std::pow(10.0, exp10(rng)));
         // Dyadic fractions: the values whose decimal expansion ends, where ties happen.
         check(std::ldexp(double(whole(rng)), -bits(rng)));
+    }
+}
+
+TEST(NumbersShortest, ReadsBackAsTheValueItselfInTheFewestDigits)
+{
+    // What a value cell's editor opens with: a text that parse() reads as exactly the value,
+    // where the four-decimal display would read as another number.
+    const QString sep = QString(Numbers::decimalSeparator());
+    const QString exponent = QLocale().exponential();
+    auto local = [&](const char *text) {
+        return QString::fromLatin1(text).replace(QLatin1Char('.'), sep).replace(QLatin1Char('e'), exponent);
+    };
+    const struct
+    {
+        double value;
+        const char *text; // with '.' for the locale's separator
+    } cases[] = {
+        {0.00003, "0.00003"},
+        {-3e-18, "-3e-18"},
+        {58.84456, "58.84456"},
+        {1000.0 / 3, "333.3333333333333"},
+        {1e300, "1e+300"},
+        {0.1 + 0.2, "0.30000000000000004"}, // seventeen digits
+        {-0.0, "0"},
+        {200, "200"},
+        {1e6, "1000000"},
+        {-2.5, "-2.5"},
+        {1.5e-7, "0.00000015"},
+        {1e-8, "1e-08"},
+        {123456789012345.6, "123456789012345.6"},
+        {1e14, "100000000000000"},
+        {1e15, "1e+15"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {std::numeric_limits<double>::denorm_min(), "5e-324"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = Numbers::shortest(c.value);
+        EXPECT_EQ(text, local(c.text));
+        EXPECT_EQ(Numbers::parse(text), std::optional<double>(c.value));
+    }
+    // Random doubles of every magnitude: each reads back, and with one significant digit fewer
+    // no text would.
+    std::mt19937_64 rng(28);
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    for (int i = 0; i < 20000; ++i) {
+        const quint64 bits = rng();
+        double v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v) || v == 0)
+            continue;
+        const QString text = Numbers::shortest(v);
+        ASSERT_EQ(Numbers::parse(text), std::optional<double>(v)) << text.toStdString();
+        // From the first to the last digit other than 0.
+        QString digits = text.section(exponent, 0, 0);
+        digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        digits.remove(QRegularExpression(QStringLiteral("^0+|0+$")));
+        const qsizetype significant = digits.size();
+        if (significant > 1)
+            ASSERT_NE(Numbers::parse(l.toString(v, 'e', int(significant) - 2)), std::optional<double>(v))
+                << text.toStdString();
     }
 }

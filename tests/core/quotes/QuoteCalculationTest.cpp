@@ -3,6 +3,7 @@
 #include "core/quotes/QuoteDocument.h"
 #include "core/quotes/QuoteSheet.h"
 #include "core/sheet/Sheet.h"
+#include "core/sheet/WorkbookWriter.h"
 #include "support/QuoteFixture.h"
 #include "support/TempEnv.h"
 
@@ -469,10 +470,10 @@ TEST_F(QuoteCalculationTest, TwoQuotesTypedCalculatedAndSavedTogetherOrNotAtAll)
     EXPECT_EQ(storedValue(first[0]), std::optional<double>(1.25));
 }
 
-TEST_F(QuoteCalculationTest, AValueCellEndedAsItIsShownKeepsTheStoredValue)
+TEST_F(QuoteCalculationTest, AValueCellsEditorOpensOnTheValueItselfAndTheShownFigureIsANumberToo)
 {
-    // Four decimals show these rounded: the text read back is not the value the line has.
-    for (const double value : {1000.0 / 3, 0.1 + 0.2, 12.345678})
+    // Four decimals show these rounded: the cell's text reads back as another number.
+    for (const double value : {1000.0 / 3, 0.1 + 0.2, 12.345678, 0.00003, -3e-18, 58.84456})
     {
         SCOPED_TRACE(value);
         const qint32 q = makeQuote();
@@ -482,12 +483,28 @@ TEST_F(QuoteCalculationTest, AValueCellEndedAsItIsShownKeepsTheStoredValue)
         ASSERT_TRUE(view.open({q}));
         const QString shown = cell(0, 1);
         ASSERT_EQ(shown, num(value));
-        EXPECT_EQ(view.typeValue(5, 1, shown), QuoteDocument::Entry::Unchanged);
+        // Ended as it opened: no change, the value kept to the last bit.
+        const std::optional<QString> opened = view.editText(5, 1);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(*opened, Numbers::shortest(value));
+        EXPECT_EQ(view.typeValue(5, 1, *opened), QuoteDocument::Entry::Unchanged);
         EXPECT_TRUE(view.document().isSaved());
         EXPECT_EQ(view.document().Quotes[0].QuoteLines[0].Value, value);
-        // Another text for the same rounded figure is a change.
-        EXPECT_EQ(view.typeValue(5, 1, shown + QStringLiteral("1")), QuoteDocument::Entry::Changed);
+        // The figure the cell shows, typed, is the number it reads as.
+        EXPECT_EQ(view.typeValue(5, 1, shown), QuoteDocument::Entry::Changed);
+        EXPECT_EQ(view.document().Quotes[0].QuoteLines[0].Value, Numbers::parse(shown));
+        EXPECT_FALSE(view.document().isSaved());
     }
+    // A line without value opens on its cell's own text; other cells have no editor text.
+    const qint32 q = makeQuote();
+    conn().exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=NULL WHERE QuoteID=:id"),
+                {{QStringLiteral("id"), ids[0]}});
+    QuoteSheet &view = grid();
+    ASSERT_TRUE(view.open({q}));
+    EXPECT_FALSE(view.editText(5, 1));
+    EXPECT_EQ(view.editText(10, 1), Numbers::shortest(4.0)); // the second centre's Hours
+    EXPECT_FALSE(view.editText(6, 1));
+    EXPECT_FALSE(view.editText(5, 0));
 }
 
 TEST_F(QuoteCalculationTest, TheDocumentDecidesWhatIsUnsaved)
@@ -640,5 +657,35 @@ TEST_F(QuoteCalculationTest, APassGivesWhatScanningTheLinesGivesOnRandomQuotes)
                     << got[i].Value << " " << ref.lines[i].Value << " " << got[i].Formula.toStdString();
             }
         }
+    }
+}
+
+TEST_F(QuoteCalculationTest, AGridTooLargeForAWorkbookSaysWhatItsKindOfGridCanExport)
+{
+    // Every quote takes a block of five columns, and the P&L view's totals take one more.
+    const struct
+    {
+        QuoteSheet::Kind kind;
+        int lastRow, lastCol;
+        const char *canExport; // nullptr: it fits
+    } cases[] = {
+        {QuoteSheet::Kind::Package, 0, 5 * 3276 - 1, nullptr},
+        {QuoteSheet::Kind::Package, 0, 5 * 3277 - 1, "This window exports a package of at most 3276 quotes"},
+        {QuoteSheet::Kind::Scenario, 0, 5 * 3276 - 1, nullptr},
+        {QuoteSheet::Kind::Scenario, 0, 5 * 3277 - 1, "This window exports a scenario of at most 3275 quotes"},
+        {QuoteSheet::Kind::Quote, 1048576, 4, "Export quotes of fewer lines."},
+        {QuoteSheet::Kind::Package, 1048576, 9, "Export quotes of fewer lines."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << " " << c.lastRow << "," << c.lastCol);
+        QuoteSheet &view = grid(c.kind);
+        view.sheet().setText(c.lastRow, c.lastCol, QStringLiteral("x"));
+        const QString refusal = view.exportRefusal();
+        if (!c.canExport) {
+            EXPECT_EQ(refusal, QString());
+            continue;
+        }
+        EXPECT_TRUE(refusal.startsWith(WorkbookWriter::sizeRefusal(view.sheet()))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QLatin1String(c.canExport))) << refusal.toStdString();
     }
 }

@@ -178,7 +178,8 @@ TEST(WorkbookWriterTest, AGridWiderOrLongerThanASheetIsRefusedBeforeAnyFileIsTou
         const QString overOld = failureOf(big, old);
         EXPECT_TRUE(overOld.startsWith(QString::fromLatin1(c.size))) << overOld.toStdString();
         EXPECT_TRUE(overOld.contains(QStringLiteral("\"") + old + QStringLiteral("\" was not changed.")));
-        EXPECT_TRUE(overOld.endsWith(QStringLiteral("Export a smaller grid, such as a package of fewer quotes.")));
+        EXPECT_TRUE(overOld.endsWith(QStringLiteral("Export a smaller grid.")));
+        EXPECT_TRUE(overOld.startsWith(WorkbookWriter::sizeRefusal(big)));
         EXPECT_TRUE(failureOf(big, dir.filePath(QStringLiteral("new.xlsx"))).contains(QStringLiteral("was not created.")));
         EXPECT_EQ(contents(old), before);
         EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("old.xlsx")});
@@ -186,6 +187,7 @@ TEST(WorkbookWriterTest, AGridWiderOrLongerThanASheetIsRefusedBeforeAnyFileIsTou
     // The largest sheet that fits is still written.
     Sheet widest;
     widest.setText(0, 16383, QStringLiteral("last"));
+    EXPECT_EQ(WorkbookWriter::sizeRefusal(widest), QString());
     EXPECT_NO_THROW(WorkbookWriter::save(widest, dir.filePath(QStringLiteral("widest.xlsx"))));
 }
 

@@ -49,6 +49,32 @@ protected:
         f.FormActivate();
     }
 
+    // The window shown with the editor of the first line's value cell open.
+    QLineEdit *openValueEditor(TEditQuoteForm &f)
+    {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        SheetView *grid = f.grid();
+        grid->setFocus();
+        grid->setCurrentIndex(grid->indexOf(5, 1));
+        grid->edit(grid->indexOf(5, 1));
+        return grid->findChild<QLineEdit *>();
+    }
+
+    // Return in an editor: the delegate commits from the event loop and deletes it later.
+    static void pressReturn(QLineEdit *editor)
+    {
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void storeHours(double v)
+    {
+        db()->exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=:v WHERE QuoteID=:id"),
+                   {{QStringLiteral("v"), v}, {QStringLiteral("id"), ids[0]}});
+    }
+
     QPushButton *button(TEditQuoteForm &f, const char *name)
     {
         return f.findChild<QPushButton *>(QLatin1String(name));
@@ -119,9 +145,10 @@ TEST_F(EditQuoteTest, OnlyManualValueCellsAreEditableAndEntriesAreValidated)
         if (c.value)
             EXPECT_EQ(l.Value, *c.value);
     }
-    // Typing the same number again after a save leaves the quote saved.
+    // Typing the same number again after a save leaves the quote saved, and the cell as it was.
     f.SaveQuote();
-    EXPECT_TRUE(m->setData(f.grid()->indexOf(5, 1), QStringLiteral("2") + sep + QStringLiteral("50"), Qt::EditRole));
+    EXPECT_FALSE(m->setData(f.grid()->indexOf(5, 1), QStringLiteral("2") + sep + QStringLiteral("50"), Qt::EditRole));
+    EXPECT_EQ(f.sheet().text(5, 1), QStringLiteral("2") + sep + QStringLiteral("5"));
     EXPECT_TRUE(f.quoteSaved());
     // Nothing is recalculated until asked.
     EXPECT_EQ(f.sheet().text(7, 1), QString());
@@ -397,31 +424,62 @@ TEST_F(EditQuoteTest, AValueCellEndedAsItIsShownLeavesTheQuoteSaved)
     ScriptedDialogsScope dlg;
     // Four decimals show it as 333.3333, which is not the value stored.
     const double stored = 1000.0 / 3;
-    db()->exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=:v WHERE QuoteID=:id"),
-               {{QStringLiteral("v"), stored}, {QStringLiteral("id"), ids[0]}});
+    storeHours(stored);
     TEditQuoteForm f(this->db());
     open(f);
-    f.show();
-    QApplication::setActiveWindow(&f);
-    SheetView *grid = f.grid();
-    grid->setFocus();
-    grid->setCurrentIndex(grid->indexOf(5, 1));
-    grid->edit(grid->indexOf(5, 1));
-    auto *editor = grid->findChild<QLineEdit *>();
+    QLineEdit *editor = openValueEditor(f);
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->text(), Numbers::fmt4(stored));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The editor opens on the value itself, as an edit line shows it.
+    EXPECT_EQ(editor->text(), Numbers::shortest(stored));
+    pressReturn(editor);
     EXPECT_FALSE(button(f, "btn_Save")->isEnabled());
     EXPECT_EQ(f.document().Quotes[0].QuoteLines[0].Value, stored);
+    EXPECT_EQ(f.sheet().text(5, 1), Numbers::fmt4(stored));
 
     // Closing with the cell open again asks nothing and writes nothing.
-    grid->edit(grid->indexOf(5, 1));
+    f.grid()->edit(f.grid()->indexOf(5, 1));
     f.close();
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(dlg->questions().isEmpty());
     EXPECT_EQ(storedValue(ids[0]), std::optional<double>(stored));
+}
+
+TEST_F(EditQuoteTest, TheFigureAValueCellShowsCanBeTypedOverTheValueItRounds)
+{
+    // Each value shows as a figure that reads back as another number; typed into the editor,
+    // that figure is what the user means, and it is what is priced and stored.
+    const QString sep = QString(Numbers::decimalSeparator());
+    const struct
+    {
+        double stored;
+        QString typed;
+        double value;
+    } cases[] = {
+        {0.00003, QStringLiteral("0"), 0},
+        {-3e-18, QStringLiteral("0"), 0},
+        {58.84456, QStringLiteral("58") + sep + QStringLiteral("8446"), 58.8446},
+        {1000.0 / 3, QStringLiteral("333") + sep + QStringLiteral("3333"), 333.3333},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        ScriptedDialogsScope dlg;
+        storeHours(c.stored);
+        TEditQuoteForm f(this->db());
+        open(f);
+        ASSERT_EQ(f.sheet().text(5, 1), c.typed);
+        QLineEdit *editor = openValueEditor(f);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(Numbers::parse(editor->text()), std::optional<double>(c.stored));
+        editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        pressReturn(editor);
+        EXPECT_EQ(f.document().Quotes[0].QuoteLines[0].Value, c.value);
+        ASSERT_TRUE(button(f, "btn_Save")->isEnabled());
+        QTest::mouseClick(button(f, "btn_Calculate"), Qt::LeftButton);
+        EXPECT_EQ(f.sheet().text(9, 1), Numbers::fmt4(c.value * 20)); // the price: Hours x Rate
+        QTest::mouseClick(button(f, "btn_Save"), Qt::LeftButton);
+        EXPECT_EQ(storedValue(ids[0]), std::optional<double>(c.value));
+    }
 }
 
 TEST_F(EditQuoteTest, ShownColumnsWidenToTheirTextsHiddenOnesStayHidden)

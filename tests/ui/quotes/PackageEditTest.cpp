@@ -6,12 +6,15 @@
 #include "ui/common/SheetView.h"
 #include "ui/quotes/packedit.h"
 #include "ui/quotes/packselect.h"
+#include "support/QueuedInput.h"
 #include "support/QuoteFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/XlsxReader.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -515,4 +518,47 @@ TEST_F(PackageEditTest, AQuoteWhoseHeaderIsGoneEndsTheLoadingWithTheQuotesBefore
     f->btn_CalculateClick();
     f->SaveQuote();
     EXPECT_EQ(lines(q1).last(), QStringLiteral("Price=20"));
+}
+
+TEST_F(PackageEditTest, InputQueuedWhileTheGridLoadsReachesNoCellAndNoButton)
+{
+    ScriptedDialogsScope dlg;
+    const auto [q1, q2] = twoQuotes(1.5, 2);
+    // Where the first Hours cell stands once the grid is shown: the same in a second window of
+    // the same size.
+    QPoint hoursCell;
+    {
+        auto shown = open({q1, q2});
+        shown->resize(900, 700);
+        shown->show();
+        hoursCell = shown->grid()->visualRect(shown->grid()->indexOf(5, 1)).center();
+    }
+    Teditpack f(db());
+    f.Init(package, {q1, q2});
+    f.resize(900, 700);
+    f.show();
+    // Made over the white grid, queued while the quotes load: a click on the cell and "9",
+    // which would start an editor holding 9, and a click on "Calculate Quote".
+    LoadProbe probe(&f);
+    QueuedInput::click(f.grid()->viewport(), hoursCell);
+    QueuedInput::keys(f.grid(), QStringLiteral("9"));
+    QueuedInput::click(button(f, "btn_Calculate"));
+    f.FormActivate();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(probe.delivered);
+    EXPECT_TRUE(probe.busyPointer) << "the busy pointer shows while the grid loads";
+    EXPECT_FALSE(probe.windowEnabled) << "the window takes no input while the grid loads";
+    EXPECT_EQ(f.grid()->findChild<QLineEdit *>(), nullptr) << "no editor was started";
+    f.grid()->commitOpenEditor();
+    EXPECT_EQ(f.document().Quotes[0].QuoteLines[0].Value, 1.5);
+    EXPECT_TRUE(f.quoteSaved());
+    EXPECT_FALSE(button(f, "btn_Save")->isEnabled());
+
+    // Once the grid stands, the window answers again.
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(f.isEnabled());
+    QTest::mouseClick(button(f, "btn_Calculate"), Qt::LeftButton);
+    EXPECT_TRUE(button(f, "btn_Save")->isEnabled());
+    f.btn_cancelClick();
 }

@@ -2,11 +2,13 @@
 #include "core/common/Numbers.h"
 #include "ui/common/SheetView.h"
 #include "ui/quotes/viewpnl.h"
+#include "support/QueuedInput.h"
 #include "support/QuoteFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/XlsxReader.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
@@ -303,4 +305,42 @@ TEST_F(ViewPnLTest, InfoColumnsHideInEveryBlockAndTheExportMatchesTheGrid)
     QTest::mouseClick(f->findChild<QPushButton *>(QStringLiteral("btn_showhidden")), Qt::LeftButton);
     EXPECT_GT(f->sheet().columnWidth(8), 0);
     EXPECT_GT(f->sheet().columnWidth(9), 0);
+}
+
+TEST_F(ViewPnLTest, InputQueuedWhileTheGridLoadsPressesNoButton)
+{
+    ScriptedDialogsScope dlg;
+    const qint32 a = quote(QStringLiteral("A"), euro, 1);
+    TViewPnLForm f(db());
+    f.Init(scenario({{a, 50}}), QStringLiteral("Big order"));
+    f.show();
+    // "Close" clicked over the white grid, queued while the quotes load.
+    LoadProbe probe(&f);
+    QueuedInput::click(f.findChild<QPushButton *>(QStringLiteral("btn_cancel")));
+    f.FormActivate();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(probe.delivered);
+    EXPECT_TRUE(probe.busyPointer);
+    EXPECT_FALSE(probe.windowEnabled);
+    EXPECT_TRUE(f.isVisible()) << "the click made during the load closed the window";
+    EXPECT_EQ(f.sheet().text(7, 1), Numbers::fmt4(120));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("btn_cancel")), Qt::LeftButton);
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(ViewPnLTest, AGridTooWideForAWorkbookIsRefusedBeforeAFileNameIsAsked)
+{
+    ScriptedDialogsScope dlg;
+    const qint32 a = quote(QStringLiteral("A"), euro, 1);
+    auto f = open(scenario({{a, 50}}));
+    // As wide as a scenario of 3276 quotes and its totals.
+    f->sheet().setText(0, 5 * 3277 - 1, QStringLiteral("x"));
+    QTest::mouseClick(f->findChild<QPushButton *>(QStringLiteral("btn_Export")), Qt::LeftButton);
+    ASSERT_EQ(dlg->asked.size(), 1) << "no file dialog";
+    EXPECT_EQ(dlg->asked[0].kind, ScriptedDialogs::Asked::Message);
+    EXPECT_EQ(dlg->asked[0].text,
+              QStringLiteral("The grid has 16 rows and 16385 columns; a workbook sheet holds at most "
+                             "1048576 rows and 16384 columns. This window exports a scenario of at "
+                             "most 3275 quotes; split this scenario into smaller ones to export them."));
 }

@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -83,9 +83,9 @@ protected:
     static QStringList right(TFrmVolume *f)
     {
         QStringList out;
-        auto *grid = child<QTableWidget>(f, "QuoteVolumes");
-        for (int i = 0; i < grid->rowCount(); ++i)
-            out << grid->item(i, 0)->text() + QLatin1Char('=') + grid->item(i, 1)->text();
+        auto *grid = child<QTableView>(f, "QuoteVolumes");
+        for (int i = 0; i < grid->model()->rowCount(); ++i)
+            out << cell(grid, i, 0) + QLatin1Char('=') + cell(grid, i, 1);
         return out;
     }
     // Enabled speed buttons: add all, add, remove, remove all, top, up, down, bottom.
@@ -101,15 +101,28 @@ protected:
     {
         child<QListWidget>(f, "QuoteList")->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     }
-    static void selectRight(TFrmVolume *f, int row) { child<QTableWidget>(f, "QuoteVolumes")->setCurrentCell(row, 0); }
+    // The text a cell of the scenario's list shows.
+    static QString cell(QTableView *grid, int row, int column)
+    {
+        return grid->model()->index(row, column).data().toString();
+    }
+    static void selectRight(TFrmVolume *f, int row)
+    {
+        auto *grid = child<QTableView>(f, "QuoteVolumes");
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+    }
+    static void openCell(QTableView *grid, int row)
+    {
+        grid->setCurrentIndex(grid->model()->index(row, 1));
+        grid->edit(grid->currentIndex());
+    }
     static QString sep() { return QString(Numbers::decimalSeparator()); }
 
     // Opens the volume cell of `row` (0-based) and types `text` into it, without ending the edit.
     static NumberEdit *typeIntoCell(TFrmVolume *f, int row, const QString &text)
     {
-        auto *grid = child<QTableWidget>(f, "QuoteVolumes");
-        grid->setCurrentCell(row, 1);
-        grid->editItem(grid->item(row, 1));
+        auto *grid = child<QTableView>(f, "QuoteVolumes");
+        openCell(grid, row);
         auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(row, 1)));
         if (!editor) {
             ADD_FAILURE() << "no cell editor";
@@ -212,7 +225,7 @@ TEST_F(VolumeSetupTest, AddingAndDeletingScenariosKeepsTheirOrdersInTabOrder)
     EXPECT_EQ(scenarios(package), QStringList({"New Volume0@0", "New Volume1@1", "New Volume2@2"}));
     // The name column takes seven tenths of the list, also in a frame made after the window.
     QCoreApplication::processEvents();
-    auto *grid = child<QTableWidget>(w->GetTabFrame(2), "QuoteVolumes");
+    auto *grid = child<QTableView>(w->GetTabFrame(2), "QuoteVolumes");
     EXPECT_GT(grid->viewport()->width(), 300);
     EXPECT_EQ(grid->columnWidth(0), grid->viewport()->width() / 10 * 7);
 
@@ -354,7 +367,7 @@ TEST_F(VolumeSetupTest, QuotesAreAddedRemovedAndMovedAtOnce)
     click(f, "btn_Up"); // disabled on the first row
     click(f, "btn_Down");
     EXPECT_EQ(stored(id), QStringList({"B@0=1000", "C@1=20", "A@2=20"}));
-    EXPECT_EQ(child<QTableWidget>(f, "QuoteVolumes")->currentRow(), 1);
+    EXPECT_EQ(child<QTableView>(f, "QuoteVolumes")->currentIndex().row(), 1);
     click(f, "btn_ToBottom");
     click(f, "btn_Down"); // disabled on the last row
     EXPECT_EQ(stored(id), QStringList({"B@0=1000", "A@1=20", "C@2=20"}));
@@ -397,8 +410,8 @@ TEST_F(VolumeSetupTest, AVolumeCellStoresANumberAndShowsTheStoredVolumeOtherwise
     VS::addQuotes(*db(), id, quotes, 10);
     auto w = open(package);
     TFrmVolume *f = w->GetTabFrame(0);
-    auto *grid = child<QTableWidget>(f, "QuoteVolumes");
-    EXPECT_FALSE(grid->item(0, 0)->flags() & Qt::ItemIsEditable);
+    auto *grid = child<QTableView>(f, "QuoteVolumes");
+    EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsEditable);
     QApplication::setActiveWindow(w.get());
 
     auto edit = [&](int row, const QString &keys) {
@@ -411,7 +424,7 @@ TEST_F(VolumeSetupTest, AVolumeCellStoresANumberAndShowsTheStoredVolumeOtherwise
     };
     edit(1, QStringLiteral("-7") + sep() + QStringLiteral("5x"));
     EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=7.5", "C@2=10"}));
-    EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("7") + sep() + QStringLiteral("5"));
+    EXPECT_EQ(cell(grid, 1, 1), QStringLiteral("7") + sep() + QStringLiteral("5"));
     EXPECT_TRUE(dlg->messages().isEmpty());
 
     // What cannot be typed arrives by other ways (a paste the box lets through, an edit ended
@@ -424,19 +437,18 @@ TEST_F(VolumeSetupTest, AVolumeCellStoresANumberAndShowsTheStoredVolumeOtherwise
     for (const QString &junk : {QString(), sep()}) {
         edit(2, junk);
         EXPECT_EQ(stored(id).last(), QStringLiteral("C@2=10"));
-        EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("10"));
+        EXPECT_EQ(cell(grid, 2, 1), QStringLiteral("10"));
     }
     EXPECT_EQ(dlg->messages(), QStringList({empty, notANumber(sep())}));
     const QString junk[] = {QString(), QStringLiteral("."), QStringLiteral(","), QStringLiteral("-"),
                             QStringLiteral("abc"), QStringLiteral("1e"), QStringLiteral("-5"), QStringLiteral(" ")};
     for (const QString &text : junk) {
         dlg->asked.clear();
-        grid->item(2, 1)->setText(text); // as an editor that wrote its text would leave it
         guarded([&] { f->QuoteVolumesEditingDone(2, text); });
         EXPECT_EQ(dlg->messages(), QStringList(text.trimmed().isEmpty() ? empty : notANumber(text)))
             << text.toStdString();
         EXPECT_EQ(stored(id).last(), QStringLiteral("C@2=10")) << text.toStdString();
-        EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("10")) << text.toStdString();
+        EXPECT_EQ(cell(grid, 2, 1), QStringLiteral("10")) << text.toStdString();
     }
     dlg->asked.clear();
 
@@ -445,7 +457,7 @@ TEST_F(VolumeSetupTest, AVolumeCellStoresANumberAndShowsTheStoredVolumeOtherwise
     click(f, "btn_ToTop");
     settle();
     EXPECT_EQ(stored(id), QStringList({"C@0=3", "A@1=10", "B@2=7.5"}));
-    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
     EXPECT_TRUE(dlg->messages().isEmpty());
 }
 
@@ -672,14 +684,14 @@ TEST_F(VolumeSetupTest, EndingAVolumeCellLeavesTheListsAndTheUsersChoiceAsTheyAr
     QApplication::setActiveWindow(w.get());
     TFrmVolume *f = w->GetTabFrame(0);
     auto *list = child<QListWidget>(f, "QuoteList");
-    auto *grid = child<QTableWidget>(f, "QuoteVolumes");
+    auto *grid = child<QTableView>(f, "QuoteVolumes");
 
     // The click on the package's quotes that ends the edit chooses the quote it was aimed at.
     typeIntoCell(f, 1, QStringLiteral("25"));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     settle();
     EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=25"}));
-    EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("25"));
+    EXPECT_EQ(cell(grid, 1, 1), QStringLiteral("25"));
     EXPECT_EQ(list->selectedItems().size(), 1);
     EXPECT_TRUE(enabled(f, "btn_Add"));
 
@@ -840,7 +852,7 @@ TEST_F(VolumeSetupTest, AVolumeThatCannotBeStoredOnClosingStaysInItsCellAndTheQu
         auto w = open(package);
         QApplication::setActiveWindow(w.get());
         TFrmVolume *f = w->GetTabFrame(0);
-        auto *grid = child<QTableWidget>(f, "QuoteVolumes");
+        auto *grid = child<QTableView>(f, "QuoteVolumes");
         auto *nameBox = child<QLineEdit>(f, "ed_VolumeName");
         {
             FileLock lock(db()->fileName());
@@ -852,7 +864,7 @@ TEST_F(VolumeSetupTest, AVolumeThatCannotBeStoredOnClosingStaysInItsCellAndTheQu
             EXPECT_EQ(dlg->asked.last().text,
                       QStringLiteral("The volume 42 for the quote \"B : d\" of this scenario could not be stored. "
                                      "Close without it?"));
-            EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("42"));
+            EXPECT_EQ(cell(grid, 1, 1), QStringLiteral("42"));
 
             // Tried again at the next closing, with a name typed meanwhile.
             nameBox->setText(QStringLiteral("Peak"));
@@ -866,12 +878,12 @@ TEST_F(VolumeSetupTest, AVolumeThatCannotBeStoredOnClosingStaysInItsCellAndTheQu
         }
         EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=10"}));
         if (!letGo) {
-            EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("42"));
+            EXPECT_EQ(cell(grid, 1, 1), QStringLiteral("42"));
             w->close();
             EXPECT_FALSE(w->isVisible());
             EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=42"}));
             EXPECT_EQ(scenarios(package), QStringList({"Peak@0"}));
-            VS::setQuoteVolume(*db(), id, 1, 10);
+            VS::setQuoteVolume(*db(), id, quotes[1], 10);
             VS::updateScenario(*db(), id, QStringLiteral("Base"), 4);
         } else {
             QCoreApplication::processEvents();
@@ -981,7 +993,7 @@ TEST_F(VolumeSetupTest, AVolumeCellEndedWithoutAChangeWritesNothing)
     auto w = open(package);
     QApplication::setActiveWindow(w.get());
     TFrmVolume *f = w->GetTabFrame(0);
-    auto *grid = child<QTableWidget>(f, "QuoteVolumes");
+    auto *grid = child<QTableView>(f, "QuoteVolumes");
 
     const struct
     {
@@ -1011,15 +1023,14 @@ TEST_F(VolumeSetupTest, AVolumeCellEndedWithoutAChangeWritesNothing)
         for (const auto &way : ways) {
             for (int row = 0; row < 2; ++row) {
                 SCOPED_TRACE(std::string(way.what) + (locked ? ", locked, row " : ", row ") + std::to_string(row));
-                grid->setCurrentCell(row, 1);
-                grid->editItem(grid->item(row, 1));
+                openCell(grid, row);
                 auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(row, 1)));
                 ASSERT_TRUE(editor);
                 editor->setFocus();
                 ASSERT_EQ(editor->text(), Numbers::general(volumes[row]));
                 way.end(editor);
                 settle();
-                EXPECT_EQ(grid->item(row, 1)->text(), Numbers::general(volumes[row]));
+                EXPECT_EQ(cell(grid, row, 1), Numbers::general(volumes[row]));
                 EXPECT_TRUE(dlg->asked.isEmpty());
             }
         }

@@ -1062,3 +1062,184 @@ TEST_F(VolumeSetupTest, QuotesAddedTakeTheStoredGeneralVolumeTheBoxShowsRounded)
         EXPECT_EQ(row[0].toDouble(), general);
     EXPECT_TRUE(dlg->asked.isEmpty());
 }
+
+namespace {
+
+const char *const BaseGone = "The scenario \"Base\" no longer exists (it was deleted in another window), so what was "
+                             "typed or chosen for it was not stored. The package's scenarios are shown as stored now.";
+const char *const ScenariosChanged = "The package's scenarios were changed in another window (one was added, deleted "
+                                     "or moved), so nothing was changed here. The scenarios are shown as stored now; "
+                                     "try again.";
+
+struct OtherCopyCase
+{
+    const char *what;
+    // What the other copy of the program did meanwhile, on its own connection.
+    std::function<void(Sql::Connection &, qint32 base, const QVector<qint32> &quotes)> meanwhile;
+    // What the user then does in this window's "Base" tab.
+    std::function<void(TVolumeSetup &, TFrmVolume *base)> act;
+    const char *message; // the error box's words; none: stored without a word
+    QStringList stored;  // Base's quotes afterwards
+    QStringList captions;
+};
+
+} // namespace
+
+TEST_F(VolumeSetupTest, AWriteAfterAnotherCopyChangedTheScenarioGoesToTheRightQuoteOrIsRefusedInPlainWords)
+{
+    const auto deleteBase = [](Sql::Connection &o, qint32 base, const QVector<qint32> &) {
+        VS::deleteScenario(o, base);
+    };
+    const auto enter = [](QLineEdit *box, const QString &text) {
+        box->setText(text);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    const QStringList asLoaded{"A@0=111", "B@1=222"};
+    const QStringList both{"Base", "High"};
+    const QStringList highOnly{"High"};
+    const OtherCopyCase cases[] = {
+        {"volume typed after the other copy moved the quote",
+         [](Sql::Connection &o, qint32 base, const QVector<qint32> &q) { VS::moveQuote(o, base, q[1], 1, VS::Move::ToTop); },
+         [](TVolumeSetup &, TFrmVolume *f) { QTest::keyClick(typeIntoCell(f, 0, QStringLiteral("777")), Qt::Key_Return); },
+         nullptr, {"B@0=222", "A@1=777"}, both},
+        {"quote added after the other copy added it",
+         [](Sql::Connection &o, qint32 base, const QVector<qint32> &q) { VS::addQuotes(o, base, {q[2]}, 5); },
+         [](TVolumeSetup &, TFrmVolume *f) {
+             selectLeft(f, 0);
+             click(f, "btn_Add");
+         },
+         "The quote \"C : d\" is already in this scenario (it was added in another window), so nothing was added. "
+         "The scenario's quotes are shown as stored now.",
+         {"A@0=111", "B@1=222", "C@2=5"}, both},
+        {"volume typed after the other copy deleted the scenario", deleteBase,
+         [](TVolumeSetup &, TFrmVolume *f) { QTest::keyClick(typeIntoCell(f, 0, QStringLiteral("777")), Qt::Key_Return); },
+         BaseGone, {}, highOnly},
+        {"tab renamed after the other copy deleted the scenario", deleteBase,
+         [&](TVolumeSetup &, TFrmVolume *f) { enter(child<QLineEdit>(f, "ed_VolumeName"), QStringLiteral("Peak")); },
+         BaseGone, {}, highOnly},
+        {"general volume after the other copy deleted the scenario", deleteBase,
+         [&](TVolumeSetup &, TFrmVolume *f) { enter(child<QLineEdit>(f, "ed_GenVolume"), QStringLiteral("5")); },
+         BaseGone, {}, highOnly},
+        {"quote added after the other copy deleted the scenario", deleteBase,
+         [](TVolumeSetup &, TFrmVolume *f) {
+             selectLeft(f, 0);
+             click(f, "btn_Add");
+         },
+         BaseGone, {}, highOnly},
+        {"quote removed after the other copy deleted the scenario", deleteBase,
+         [this](TVolumeSetup &, TFrmVolume *f) {
+             dlg->answers.push_back(QStringLiteral("Yes"));
+             click(f, "btn_Remove");
+         },
+         BaseGone, {}, highOnly},
+        {"all removed after the other copy deleted the scenario", deleteBase,
+         [this](TVolumeSetup &, TFrmVolume *f) {
+             dlg->answers.push_back(QStringLiteral("Yes"));
+             click(f, "btn_RemoveAll");
+         },
+         BaseGone, {}, highOnly},
+        {"quote moved after the other copy deleted the scenario", deleteBase,
+         [](TVolumeSetup &, TFrmVolume *f) {
+             selectRight(f, 1);
+             click(f, "btn_Up");
+         },
+         BaseGone, {}, highOnly},
+        {"tabs reordered after the other copy deleted a scenario", deleteBase,
+         [](TVolumeSetup &w, TFrmVolume *) {
+             QTabBar *bar = w.tabs()->tabBar();
+             w.VolTabsDragDrop(w.tabs(), bar->mapTo(w.tabs(), bar->tabRect(1).center()));
+         },
+         ScenariosChanged, {}, highOnly},
+        {"scenario deleted after the other copy deleted it", deleteBase,
+         [this](TVolumeSetup &w, TFrmVolume *) {
+             dlg->answers.push_back(QStringLiteral("Yes"));
+             click(&w, "btn_DeleteVolume");
+         },
+         BaseGone, {}, highOnly},
+        {"scenario added after the other copy added one",
+         [this](Sql::Connection &o, qint32, const QVector<qint32> &) {
+             VS::createScenario(o, QStringLiteral("Theirs"), package, 0, 2);
+         },
+         [](TVolumeSetup &w, TFrmVolume *) { click(&w, "btn_AddVolume"); }, ScenariosChanged, asLoaded,
+         {"Base", "High", "Theirs"}},
+        // Nothing changed meanwhile: the write happens, without a word.
+        {"control", [](Sql::Connection &, qint32, const QVector<qint32> &) {},
+         [](TVolumeSetup &, TFrmVolume *f) { QTest::keyClick(typeIntoCell(f, 1, QStringLiteral("777")), Qt::Key_Return); },
+         nullptr, {"A@0=111", "B@1=777"}, both},
+    };
+    Sql::Connection other(db()->fileName());
+    for (const OtherCopyCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg->asked.clear();
+        db()->exec(QStringLiteral("DELETE FROM VolumeQuotes"));
+        db()->exec(QStringLiteral("DELETE FROM Volumes"));
+        const qint32 base = addScenario(package, QStringLiteral("Base"), 0, 4);
+        addScenario(package, QStringLiteral("High"), 1, 20);
+        VS::addQuotes(*db(), base, {quotes[0]}, 111);
+        VS::addQuotes(*db(), base, {quotes[1]}, 222);
+        auto w = open(package);
+        QApplication::setActiveWindow(w.get());
+        // Typed in the other tab and not stored yet: it stays through whatever this tab meets.
+        auto *highVolume = child<QLineEdit>(w->GetTabFrame(1), "ed_GenVolume");
+        highVolume->setText(QStringLiteral("42"));
+
+        c.meanwhile(other, base, quotes);
+        c.act(*w, w->GetTabFrame(0));
+        settle();
+
+        EXPECT_EQ(dlg->messages(), c.message ? QStringList{QStringLiteral("Error: ") + QString::fromUtf8(c.message)}
+                                             : QStringList());
+        EXPECT_EQ(stored(base), c.stored);
+        EXPECT_EQ(captions(*w), c.captions);
+        QStringList orders;
+        for (const QString &s : scenarios(package))
+            orders << s.section(QLatin1Char('@'), 1);
+        EXPECT_EQ(orders.join(QLatin1Char(' ')), QStringLiteral("0 1 2").left(2 * c.captions.size() - 1));
+        EXPECT_EQ(highVolume->text(), QStringLiteral("42"));
+        EXPECT_EQ(db()->scalar(QStringLiteral("SELECT COUNT(*) FROM VolumeQuotes WHERE VQ_VolumeID NOT IN "
+                                              "(SELECT VolumeID FROM Volumes)"))
+                      .toInt(),
+                  0);
+        // The tabs show the stored scenarios, each with its stored quotes.
+        for (int i = 0; i < w->tabs()->count(); ++i) {
+            TFrmVolume *f = w->GetTabFrame(i);
+            QStringList shown;
+            for (const VS::TQuotesData &q : VS::quotesInScenario(*db(), f->GetVolID()))
+                shown << q.QuoteName + QLatin1Char('=') + Numbers::general(q.Volume);
+            if (f->GetVolID() == base && !c.message)
+                std::sort(shown.begin(), shown.end()); // a stored volume does not reorder the list
+            QStringList listed = right(f);
+            if (f->GetVolID() == base && !c.message)
+                std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed, shown) << i;
+        }
+        w->GetTabFrame(w->tabs()->count() - 1)->letGo();
+        highVolume->setText(QStringLiteral("20"));
+    }
+}
+
+TEST_F(VolumeSetupTest, ClosingAfterAnotherCopyDeletedTheScenarioSaysWhatWasNotStoredAndShowsTheRest)
+{
+    const qint32 base = addScenario(package, QStringLiteral("Base"), 0, 4);
+    const qint32 high = addScenario(package, QStringLiteral("High"), 1, 20);
+    auto w = open(package);
+    child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName")->setText(QStringLiteral("Peak"));
+    child<QLineEdit>(w->GetTabFrame(1), "ed_VolumeName")->setText(QStringLiteral("Higher"));
+    {
+        Sql::Connection other(db()->fileName());
+        VS::deleteScenario(other, base);
+    }
+    // The refusal is said and the window stays to show the scenarios as stored, the other
+    // tab's typed name still in it; closing again stores that and closes, with no question.
+    w->close();
+    settle();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral("Error: ") + QString::fromUtf8(BaseGone)});
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    EXPECT_EQ(captions(*w), QStringList({"Higher"}));
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(scenarios(package), QStringList({"Higher@0"}));
+    EXPECT_EQ(dlg->messages().size(), 1);
+    EXPECT_EQ(w->findChild<TFrmVolume *>()->GetVolID(), high);
+}

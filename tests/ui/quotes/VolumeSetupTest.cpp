@@ -1094,6 +1094,18 @@ TEST_F(VolumeSetupTest, AWriteAfterAnotherCopyChangedTheScenarioGoesToTheRightQu
         box->setText(text);
         QTest::keyClick(box, Qt::Key_Return);
     };
+    // A speed button of the tab pressed with a list row chosen first (-1: none), and "Yes" to its
+    // question if it asks one.
+    const auto press = [this](const char *button, int left, int right) {
+        return [this, button, left, right](TVolumeSetup &, TFrmVolume *f) {
+            if (left >= 0)
+                selectLeft(f, left);
+            if (right >= 0)
+                selectRight(f, right);
+            dlg->answers.push_back(QStringLiteral("Yes"));
+            click(f, button);
+        };
+    };
     const QStringList asLoaded{"A@0=111", "B@1=222"};
     const QStringList both{"Base", "High"};
     const QStringList highOnly{"High"};
@@ -1104,10 +1116,7 @@ TEST_F(VolumeSetupTest, AWriteAfterAnotherCopyChangedTheScenarioGoesToTheRightQu
          nullptr, {"B@0=222", "A@1=777"}, both},
         {"quote added after the other copy added it",
          [](Sql::Connection &o, qint32 base, const QVector<qint32> &q) { VS::addQuotes(o, base, {q[2]}, 5); },
-         [](TVolumeSetup &, TFrmVolume *f) {
-             selectLeft(f, 0);
-             click(f, "btn_Add");
-         },
+         press("btn_Add", 0, -1),
          "The quote \"C : d\" is already in this scenario (it was added in another window), so nothing was added. "
          "The scenario's quotes are shown as stored now.",
          {"A@0=111", "B@1=222", "C@2=5"}, both},
@@ -1121,28 +1130,16 @@ TEST_F(VolumeSetupTest, AWriteAfterAnotherCopyChangedTheScenarioGoesToTheRightQu
          [&](TVolumeSetup &, TFrmVolume *f) { enter(child<QLineEdit>(f, "ed_GenVolume"), QStringLiteral("5")); },
          BaseGone, {}, highOnly},
         {"quote added after the other copy deleted the scenario", deleteBase,
-         [](TVolumeSetup &, TFrmVolume *f) {
-             selectLeft(f, 0);
-             click(f, "btn_Add");
-         },
+         press("btn_Add", 0, -1),
          BaseGone, {}, highOnly},
         {"quote removed after the other copy deleted the scenario", deleteBase,
-         [this](TVolumeSetup &, TFrmVolume *f) {
-             dlg->answers.push_back(QStringLiteral("Yes"));
-             click(f, "btn_Remove");
-         },
+         press("btn_Remove", -1, 0),
          BaseGone, {}, highOnly},
         {"all removed after the other copy deleted the scenario", deleteBase,
-         [this](TVolumeSetup &, TFrmVolume *f) {
-             dlg->answers.push_back(QStringLiteral("Yes"));
-             click(f, "btn_RemoveAll");
-         },
+         press("btn_RemoveAll", -1, -1),
          BaseGone, {}, highOnly},
         {"quote moved after the other copy deleted the scenario", deleteBase,
-         [](TVolumeSetup &, TFrmVolume *f) {
-             selectRight(f, 1);
-             click(f, "btn_Up");
-         },
+         press("btn_Up", -1, 1),
          BaseGone, {}, highOnly},
         {"tabs reordered after the other copy deleted a scenario", deleteBase,
          [](TVolumeSetup &w, TFrmVolume *) {
@@ -1171,6 +1168,7 @@ TEST_F(VolumeSetupTest, AWriteAfterAnotherCopyChangedTheScenarioGoesToTheRightQu
     for (const OtherCopyCase &c : cases) {
         SCOPED_TRACE(c.what);
         dlg->asked.clear();
+        dlg->answers.clear();
         db()->exec(QStringLiteral("DELETE FROM VolumeQuotes"));
         db()->exec(QStringLiteral("DELETE FROM Volumes"));
         const qint32 base = addScenario(package, QStringLiteral("Base"), 0, 4);

@@ -10,6 +10,7 @@
 #include "support/ScenarioFixture.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -342,6 +343,8 @@ TEST_F(VolumeSetupTest, QuotesAreAddedRemovedAndMovedAtOnce)
     VS::addQuotes(*db(), other, {quotes[1]}, 3);
     auto w = open(package);
     TFrmVolume *f = w->GetTabFrame(0);
+    QAbstractItemModelTester modelCheck(child<QTableView>(f, "QuoteVolumes")->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
     // A quote of the other scenario is still offered here.
     EXPECT_EQ(left(f), QStringList({"A : d", "B : d", "C : d"}));
 

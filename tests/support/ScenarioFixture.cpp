@@ -1,7 +1,6 @@
 #include "support/ScenarioFixture.h"
 
 #include "core/app/Sql.h"
-#include "core/quotes/VolumeScenarios.h"
 
 void ScenarioFixture::SetUp()
 {
@@ -27,7 +26,12 @@ QVector<qint32> ScenarioFixture::addQuotes(qint32 pack, const QStringList &names
 
 qint32 ScenarioFixture::addScenario(qint32 pack, const QString &name, qint32 order, double genVolume)
 {
-    return VolumeScenarios::createScenario(*db(), name, pack, genVolume, order);
+    // Written as it stands: a test may build the scenarios in any order, or a damaged file.
+    db()->exec(QStringLiteral("INSERT INTO Volumes (VolumeName, VolumePackage, VolumeGenVolume, VolumeOrder) "
+                              "VALUES (:n, :p, :v, :o)"),
+               {{QStringLiteral("n"), name}, {QStringLiteral("p"), pack}, {QStringLiteral("v"), genVolume},
+                {QStringLiteral("o"), order}});
+    return qint32(db()->lastInsertId());
 }
 
 QStringList ScenarioFixture::stored(qint32 volumeId)

@@ -44,6 +44,7 @@ public:
         Quote,
         Scenario,       // a volume scenario of a package
         ScenarioQuote,  // a quote as a row of a scenario
+        PackageScenarios, // the scenarios of a package, as many and in the order the tabs showed
     };
     // Why it was refused.
     enum class Cause {

@@ -1,6 +1,9 @@
 #include "core/quotes/VolumeScenarios.h"
 
+#include "core/app/Failure.h"
 #include "core/app/Sql.h"
+
+#include <algorithm>
 
 namespace VolumeScenarios {
 
@@ -42,7 +45,7 @@ QVector<Scenario> scenariosOfPackage(Sql::Connection &db, qint32 packageId)
 {
     Sql::Statement st = db.prepare(QStringLiteral(
         "SELECT VolumeID, VolumeName, VolumeGenVolume FROM Volumes WHERE VolumePackage=:Package "
-        "ORDER BY VolumeOrder"));
+        "ORDER BY VolumeOrder, VolumeID"));
     st.bind(QStringLiteral(":Package"), packageId);
     QVector<Scenario> scenarios;
     while (st.next())
@@ -80,10 +83,76 @@ qint32 maxQuoteOrder(Sql::Connection &db, qint32 volumeId)
         .toInt();
 }
 
+namespace {
+
+using Subject = StaleWrite::Subject;
+using Cause = StaleWrite::Cause;
+
+// The package of the scenario; refused when the scenario is no longer stored.
+qint32 requireScenario(Sql::Connection &db, const ScenarioRef &scenario)
+{
+    const QVariant package = db.scalar(QStringLiteral("SELECT VolumePackage FROM Volumes WHERE VolumeID=:VolID"),
+                                       {{VolID, scenario.VolumeID}});
+    if (package.isNull())
+        throw StaleWrite(Subject::Scenario, Cause::Gone, scenario.VolumeName);
+    return package.toInt();
+}
+
+QString quoteName(Sql::Connection &db, qint32 quoteId)
+{
+    return db.scalar(QStringLiteral("SELECT QS_Name || ' : ' || QS_Description FROM QuoteSetup WHERE QS_ID=:SetupID"),
+                     {{QStringLiteral(":SetupID"), quoteId}})
+        .toString();
+}
+
+// Where the scenario holds the quote now. When it holds it no more, the refusal says whether
+// the scenario or the quote's row went.
+qint32 storedQuoteOrder(Sql::Connection &db, const ScenarioRef &scenario, qint32 quoteId)
+{
+    const QVariant order = db.scalar(QStringLiteral("SELECT VQ_QuoteOrder FROM VolumeQuotes WHERE VQ_VolumeID=:VolID "
+                                                    "AND VQ_QuoteSetupID=:SetupID ORDER BY VQ_QuoteOrder, VQ_ID"),
+                                     {{VolID, scenario.VolumeID}, {QStringLiteral(":SetupID"), quoteId}});
+    if (order.isNull()) {
+        requireScenario(db, scenario);
+        throw StaleWrite(Subject::ScenarioQuote, Cause::Gone, quoteName(db, quoteId));
+    }
+    return order.toInt();
+}
+
+QVector<qint32> storedScenarioIds(Sql::Connection &db, qint32 packageId)
+{
+    QVector<qint32> ids;
+    for (const Scenario &s : scenariosOfPackage(db, packageId))
+        ids << s.VolumeID;
+    return ids;
+}
+
+// Gives every scenario its position in `volumeIdsInOrder` as its order.
+void storeScenarioOrders(Sql::Connection &db, const QVector<qint32> &volumeIdsInOrder)
+{
+    Sql::Statement st = db.prepare(QStringLiteral("UPDATE Volumes SET VolumeOrder=:Order WHERE VolumeID=:VolID"));
+    for (qint32 i = 0; i < volumeIdsInOrder.size(); ++i) {
+        st.bind(Order, i).bind(VolID, volumeIdsInOrder.at(i));
+        st.run();
+    }
+}
+
+} // namespace
+
 qint32 createScenario(Sql::Connection &db, const QString &name, qint32 packageId, double genVolume,
                       qint32 order)
 {
     Sql::Transaction t(db);
+    if (db.scalar(QStringLiteral("SELECT 1 FROM Package WHERE Pack_ID=:Package"), {{QStringLiteral(":Package"), packageId}})
+            .isNull())
+        throw StaleWrite(Subject::Scenario, Cause::ParentGone, name);
+    // The new tab goes after the last one shown: another copy that added or deleted a scenario
+    // meanwhile would leave the orders with a repeat or a gap.
+    const QVector<QVariantList> end =
+        db.rows(QStringLiteral("SELECT COUNT(*), ifnull(MAX(VolumeOrder),-1) FROM Volumes WHERE VolumePackage=:Package"),
+                {{QStringLiteral(":Package"), packageId}});
+    if (end.at(0).at(0).toInt() != order || end.at(0).at(1).toInt() >= order)
+        throw StaleWrite(Subject::PackageScenarios, Cause::Changed, name);
     db.exec(QStringLiteral("INSERT INTO Volumes (VolumeName, VolumePackage, VolumeGenVolume, VolumeOrder) "
                            "VALUES (:Name, :Package, :Volume, :Order)"),
             {{QStringLiteral(":Name"), name},
@@ -95,88 +164,124 @@ qint32 createScenario(Sql::Connection &db, const QString &name, qint32 packageId
     return id;
 }
 
-void updateScenario(Sql::Connection &db, qint32 volumeId, const QString &name, double genVolume)
+void updateScenario(Sql::Connection &db, const ScenarioRef &scenario, const QString &name, double genVolume)
 {
     Sql::Transaction t(db);
-    db.exec(QStringLiteral("UPDATE Volumes SET VolumeName=:Name, VolumeGenVolume=:Volume WHERE VolumeID=:VolID"),
-            {{QStringLiteral(":Name"), name}, {QStringLiteral(":Volume"), genVolume}, {VolID, volumeId}});
+    requireOneRowChanged(
+        db.exec(QStringLiteral("UPDATE Volumes SET VolumeName=:Name, VolumeGenVolume=:Volume WHERE VolumeID=:VolID"),
+                {{QStringLiteral(":Name"), name}, {QStringLiteral(":Volume"), genVolume}, {VolID, scenario.VolumeID}}),
+        Subject::Scenario, scenario.VolumeName);
     t.commit();
 }
 
-void renumberScenarios(Sql::Connection &db, const QVector<qint32> &volumeIdsInOrder)
+void moveScenario(Sql::Connection &db, qint32 packageId, const QVector<qint32> &shownInOrder, int from, int to)
 {
     Sql::Transaction t(db);
-    Sql::Statement st = db.prepare(QStringLiteral("UPDATE Volumes SET VolumeOrder=:Order WHERE VolumeID=:VolID"));
-    for (qint32 i = 0; i < volumeIdsInOrder.size(); ++i) {
-        st.bind(Order, i).bind(VolID, volumeIdsInOrder.at(i));
-        st.run();
-    }
+    if (storedScenarioIds(db, packageId) != shownInOrder)
+        throw StaleWrite(Subject::PackageScenarios, Cause::Changed);
+    QVector<qint32> ids = shownInOrder;
+    if (from >= 0 && from < ids.size() && to >= 0 && to < ids.size())
+        ids.move(from, to);
+    storeScenarioOrders(db, ids);
     t.commit();
 }
 
-void deleteScenario(Sql::Connection &db, qint32 volumeId, const QVector<qint32> &othersInOrder)
+void deleteScenario(Sql::Connection &db, const ScenarioRef &scenario)
 {
     Sql::Transaction t(db);
-    const QVariantMap p{{VolID, volumeId}};
+    const qint32 package = requireScenario(db, scenario);
+    const QVariantMap p{{VolID, scenario.VolumeID}};
     db.exec(QStringLiteral("DELETE FROM VolumeQuotes WHERE VQ_VolumeID=:VolID"), p);
     db.exec(QStringLiteral("DELETE FROM Volumes WHERE VolumeID=:VolID"), p);
-    renumberScenarios(db, othersInOrder);
+    // The others keep their order as stored, which may be newer than the tabs that asked.
+    storeScenarioOrders(db, storedScenarioIds(db, package));
     t.commit();
 }
 
-void addQuotes(Sql::Connection &db, qint32 volumeId, const QVector<qint32> &quoteIds, double volume)
+void addQuotes(Sql::Connection &db, const ScenarioRef &scenario, const QVector<qint32> &quoteIds, double volume)
 {
     Sql::Transaction t(db);
+    const qint32 package = requireScenario(db, scenario);
+    Sql::Statement where = db.prepare(QStringLiteral(
+        "SELECT QS_Package=:Package, EXISTS (SELECT 1 FROM VolumeQuotes WHERE VQ_VolumeID=:VolID "
+        "AND VQ_QuoteSetupID=QS_ID) FROM QuoteSetup WHERE QS_ID=:SetupID"));
+    where.bind(QStringLiteral(":Package"), package).bind(VolID, scenario.VolumeID);
     // The end of the list is read once; each quote then goes one place further.
-    qint32 order = maxQuoteOrder(db, volumeId);
+    qint32 order = maxQuoteOrder(db, scenario.VolumeID);
     Sql::Statement st = db.prepare(QStringLiteral(
         "INSERT INTO VolumeQuotes (VQ_VolumeID, VQ_QuoteOrder, VQ_QuoteSetupID, VQ_QuoteVolume) "
         "VALUES (:VolID, :VolOrder, :SetupID, :Volume)"));
-    st.bind(VolID, volumeId).bind(QStringLiteral(":Volume"), volume);
+    st.bind(VolID, scenario.VolumeID).bind(QStringLiteral(":Volume"), volume);
     for (const qint32 id : quoteIds) {
+        where.bind(QStringLiteral(":SetupID"), id);
+        const bool inPackage = where.next() && where.integer(0) != 0;
+        const bool already = inPackage && where.integer(1) != 0;
+        where.reset();
+        if (!inPackage)
+            throw StaleWrite(Subject::Quote, Cause::Gone, quoteName(db, id));
+        // Also a quote given twice in one call: the second finds the first.
+        if (already)
+            throw StaleWrite(Subject::ScenarioQuote, Cause::AlreadyThere, quoteName(db, id));
         st.bind(QStringLiteral(":VolOrder"), ++order).bind(QStringLiteral(":SetupID"), id);
         st.run();
     }
     t.commit();
 }
 
-void removeQuote(Sql::Connection &db, qint32 volumeId, qint32 quoteId, qint32 order)
+void removeQuote(Sql::Connection &db, const ScenarioRef &scenario, qint32 quoteId)
 {
     Sql::Transaction t(db);
-    const int removed = db.exec(
-        QStringLiteral("DELETE FROM VolumeQuotes WHERE VQ_QuoteSetupID=:SetupID AND VQ_VolumeID=:Volume"),
-        {{QStringLiteral(":SetupID"), quoteId}, {QStringLiteral(":Volume"), volumeId}});
-    // Nothing removed, no gap: the later quotes keep their places.
-    if (removed > 0)
-        db.exec(QStringLiteral("UPDATE VolumeQuotes SET VQ_QuoteOrder=VQ_QuoteOrder-1 WHERE VQ_VolumeID=:Volume "
-                               "AND VQ_QuoteOrder>:Seq"),
-                {{QStringLiteral(":Volume"), volumeId}, {QStringLiteral(":Seq"), order}});
+    // The gap is closed where the quote is now, not where a window last saw it.
+    const qint32 order = storedQuoteOrder(db, scenario, quoteId);
+    db.exec(QStringLiteral("DELETE FROM VolumeQuotes WHERE VQ_QuoteSetupID=:SetupID AND VQ_VolumeID=:Volume"),
+            {{QStringLiteral(":SetupID"), quoteId}, {QStringLiteral(":Volume"), scenario.VolumeID}});
+    db.exec(QStringLiteral("UPDATE VolumeQuotes SET VQ_QuoteOrder=VQ_QuoteOrder-1 WHERE VQ_VolumeID=:Volume "
+                           "AND VQ_QuoteOrder>:Seq"),
+            {{QStringLiteral(":Volume"), scenario.VolumeID}, {QStringLiteral(":Seq"), order}});
     t.commit();
 }
 
-void removeAllQuotes(Sql::Connection &db, qint32 volumeId)
+void removeAllQuotes(Sql::Connection &db, const ScenarioRef &scenario, const QVector<qint32> &shownQuoteIds)
 {
     Sql::Transaction t(db);
+    requireScenario(db, scenario);
+    // A quote added meanwhile by another copy, with its volume, is not removed unseen.
+    QVector<qint32> held;
+    for (const ScenarioQuote &q : quotesOfScenario(db, scenario.VolumeID))
+        held << q.QuoteID;
+    QVector<qint32> shown = shownQuoteIds;
+    std::sort(held.begin(), held.end());
+    std::sort(shown.begin(), shown.end());
+    if (held != shown)
+        throw StaleWrite(Subject::Scenario, Cause::Changed, scenario.VolumeName);
     db.exec(QStringLiteral("DELETE FROM VolumeQuotes WHERE VQ_VolumeID=:VolumeID"),
-            {{QStringLiteral(":VolumeID"), volumeId}});
+            {{QStringLiteral(":VolumeID"), scenario.VolumeID}});
     t.commit();
 }
 
-void setQuoteVolume(Sql::Connection &db, qint32 volumeId, qint32 order, double volume)
+void setQuoteVolume(Sql::Connection &db, const ScenarioRef &scenario, qint32 quoteId, double volume)
 {
     Sql::Transaction t(db);
-    db.exec(QStringLiteral("UPDATE VolumeQuotes SET VQ_QuoteVolume=:Volume WHERE VQ_VolumeID=:VolID "
-                           "AND VQ_QuoteOrder=:Order"),
-            {{QStringLiteral(":Volume"), volume}, {VolID, volumeId}, {Order, order}});
+    // By the quote it was typed for: another copy may have moved it meanwhile.
+    const qint32 order = storedQuoteOrder(db, scenario, quoteId);
+    requireOneRowChanged(db.exec(QStringLiteral("UPDATE VolumeQuotes SET VQ_QuoteVolume=:Volume WHERE VQ_VolumeID=:VolID "
+                                                "AND VQ_QuoteOrder=:Order AND VQ_QuoteSetupID=:SetupID"),
+                                 {{QStringLiteral(":Volume"), volume},
+                                  {VolID, scenario.VolumeID},
+                                  {Order, order},
+                                  {QStringLiteral(":SetupID"), quoteId}}),
+                         Subject::ScenarioQuote, quoteName(db, quoteId));
     t.commit();
 }
 
-qint32 moveQuote(Sql::Connection &db, qint32 volumeId, qint32 order, Move move)
+qint32 moveQuote(Sql::Connection &db, const ScenarioRef &scenario, qint32 quoteId, qint32 order, Move move)
 {
     Sql::Transaction t(db);
+    const qint32 volumeId = scenario.VolumeID;
+    // The statements below move whatever is at `order`: it must be the quote the user chose.
+    if (storedQuoteOrder(db, scenario, quoteId) != order)
+        throw StaleWrite(Subject::ScenarioQuote, Cause::Moved, quoteName(db, quoteId));
     const qint32 last = maxQuoteOrder(db, volumeId);
-    if (order < 0 || order > last)
-        return order;
     // The quote is parked at -1 while the others make room, then put down at its new place.
     // (Moving to the top, the parked quote is counted among those before it and so lands on 0.)
     struct Step

@@ -36,6 +36,7 @@ QString noun(Subject subject)
     case Subject::ScenarioQuote:
         return s("quote");
     case Subject::Scenario:
+    case Subject::PackageScenarios:
         return s("scenario");
     }
     return s("row");
@@ -110,6 +111,40 @@ QString particular(const StaleWrite &e)
                      "so its formula was not stored. The formula was:\n\n")
                    + e.name();
         return {};
+    case Subject::Scenario:
+        switch (e.cause()) {
+        case Cause::Gone:
+            return named(e) + s(" no longer exists (it was deleted in another window), so what was typed or "
+                                "chosen for it was not stored. The package's scenarios are shown as stored now.");
+        case Cause::ParentGone:
+            return s("The package no longer exists (it was deleted in another window), so the scenario \"%1\" "
+                     "was not added. Choose another package.")
+                .arg(e.name());
+        case Cause::Changed:
+            return named(e) + s(" was changed in another window (a quote was added to it or removed from it), "
+                                "so no quote was removed. Its quotes are shown as stored now; remove them again "
+                                "if you still want to.");
+        default:
+            return {};
+        }
+    case Subject::PackageScenarios:
+        return s("The package's scenarios were changed in another window (one was added, deleted or moved), "
+                 "so nothing was changed here. The scenarios are shown as stored now; try again.");
+    case Subject::ScenarioQuote:
+        switch (e.cause()) {
+        case Cause::Gone:
+            return named(e) + s(" is no longer in this scenario (it was removed in another window), so nothing "
+                                "was stored for it. The scenario's quotes are shown as stored now; add the quote "
+                                "again if it belongs there.");
+        case Cause::AlreadyThere:
+            return named(e) + s(" is already in this scenario (it was added in another window), so nothing was "
+                                "added. The scenario's quotes are shown as stored now.");
+        case Cause::Moved:
+            return named(e) + s(" was moved in another window, so it was not moved here. The scenario's quotes "
+                                "are shown as stored now; choose the quote again.");
+        default:
+            return {};
+        }
     default:
         return {};
     }

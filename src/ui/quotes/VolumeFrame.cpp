@@ -9,15 +9,15 @@
 #include "ui/common/NumberEdit.h"
 #include "ui/common/Pictures.h"
 #include "ui/common/Widgets.h"
+#include "ui/quotes/VolumeListModel.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHash>
 #include <QListWidget>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,16 +25,12 @@ namespace VS = VolumeScenarios;
 
 namespace {
 
-// The volume cells are typed into a number box without negatives. The entry is handed to the
-// frame once the editor has closed, so that the frame may rebuild the list.
+// The volume cells are typed into a number box without negatives; the model stores what the
+// editor hands over.
 class VolumeCellDelegate : public QStyledItemDelegate
 {
 public:
-    VolumeCellDelegate(TFrmVolume *frame, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_frame(frame)
-    {
-    }
+    using QStyledItemDelegate::QStyledItemDelegate;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {
@@ -44,14 +40,6 @@ public:
         e->setFrame(false);
         return e;
     }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
-    {
-        m_frame->volumeEntered(index.row(), static_cast<NumberEdit *>(editor)->text());
-    }
-
-private:
-    TFrmVolume *m_frame;
 };
 
 bool isLoneSeparator(const QString &text)
@@ -64,13 +52,22 @@ bool isLoneSeparator(const QString &text)
 TFrmVolume::TFrmVolume(Sql::Database db, QWidget *parent)
     : QWidget(parent)
     , m_db(std::move(db))
+    , m_volumes(new VolumeListModel(m_db, this))
 {
     setUpLayout();
 
     connect(m_nameDone, &EditingDone::editingDone, this, [this] { guarded([&] { ed_VolumeNameEditingDone(); }); });
     connect(m_volumeDone, &EditingDone::editingDone, this, [this] { guarded([&] { ed_GenVolumeEditingDone(); }); });
     connect(QuoteList, &QListWidget::itemSelectionChanged, this, [this] { CheckButtons(); });
-    connect(QuoteVolumes, &QTableWidget::currentCellChanged, this, [this] { CheckButtons(); });
+    connect(QuoteVolumes->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { CheckButtons(); });
+    // The lists are read again once the editor that handed the volume over has closed.
+    connect(m_volumes, &VolumeListModel::showStored, this, [this](bool refusedAsStale) {
+        guarded([&] {
+            reload(currentRow());
+            if (refusedAsStale)
+                emit refused();
+        });
+    }, Qt::QueuedConnection);
     connect(btn_Add, &QToolButton::clicked, this, [this] { guarded([&] { btn_AddClick(); }); });
     connect(btn_AddAll, &QToolButton::clicked, this, [this] { guarded([&] { btn_AddAllClick(); }); });
     connect(btn_Remove, &QToolButton::clicked, this, [this] { guarded([&] { btn_RemoveClick(); }); });
@@ -109,16 +106,16 @@ void TFrmVolume::setUpLayout()
     QuoteList->setObjectName(QStringLiteral("QuoteList"));
     QuoteList->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    QuoteVolumes = new QTableWidget(0, 2, this);
+    QuoteVolumes = new QTableView(this);
     QuoteVolumes->setObjectName(QStringLiteral("QuoteVolumes"));
-    QuoteVolumes->setHorizontalHeaderLabels({QStringLiteral("Quote Name"), QStringLiteral("Volume")});
+    QuoteVolumes->setModel(m_volumes);
     QuoteVolumes->verticalHeader()->hide();
     QuoteVolumes->horizontalHeader()->setStretchLastSection(true);
     QuoteVolumes->setSelectionBehavior(QAbstractItemView::SelectRows);
     QuoteVolumes->setSelectionMode(QAbstractItemView::SingleSelection);
     QuoteVolumes->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                   | QAbstractItemView::AnyKeyPressed);
-    QuoteVolumes->setItemDelegateForColumn(1, new VolumeCellDelegate(this, QuoteVolumes));
+    QuoteVolumes->setItemDelegateForColumn(VolumeListModel::Volume, new VolumeCellDelegate(QuoteVolumes));
     // The viewport, not the grid: the grid's own resize comes before its viewport has its size.
     QuoteVolumes->viewport()->installEventFilter(this);
 
@@ -171,45 +168,37 @@ void TFrmVolume::setUpLayout()
     setTabOrder(QuoteList, QuoteVolumes);
 }
 
-void TFrmVolume::Init(TFrmDelegate *delegate, qint32 volumeId, const QString &name, qint32 packageId,
-                      qint32 scenarioNumber, double genVolume)
+void TFrmVolume::Init(qint32 volumeId, const QString &name, qint32 packageId, qint32 scenarioNumber,
+                      double genVolume)
 {
-    Delegate = delegate;
     VolumeID = volumeId;
     PackageID = packageId;
     ScenarioNumber = scenarioNumber;
     ed_VolumeName->setText(name);
     if (VolumeID == -1)
         VolumeID = VS::createScenario(*m_db, name, PackageID, genVolume, ScenarioNumber);
-    m_storedName = name;
-    m_storedGenVolume = genVolume;
+    m_stored = {VolumeID, name, genVolume};
+    m_volumes->setScenario(scenario());
     ed_GenVolume->setText(Numbers::general(genVolume));
     reload(0);
 }
 
 QString TFrmVolume::scenarioName() const { return ed_VolumeName->text(); }
 
+VS::ScenarioRef TFrmVolume::scenario() const { return {VolumeID, m_stored.VolumeName}; }
+
 void TFrmVolume::reload(int row)
 {
-    // A volume typed and not stored stays in the cell of its quote, wherever the rows go, until
-    // it is stored or let go.
-    QHash<qint32, QString> kept;
-    for (int r = 0; r < InScenarioQuotes.size() && r < QuoteVolumes->rowCount(); ++r)
-        if (const QTableWidgetItem *cell = QuoteVolumes->item(r, 1); cell && unstoredVolume(r, cell->text()))
-            kept.insert(InScenarioQuotes.at(r).QuoteSetupID, cell->text());
     NotInScenario = VS::quotesNotInScenario(*m_db, PackageID, VolumeID);
-    InScenarioQuotes = VS::quotesInScenario(*m_db, VolumeID);
     FillUpList();
-    FillUpVolumeList();
-    for (int r = 0; r < InScenarioQuotes.size(); ++r) {
-        const auto it = kept.constFind(InScenarioQuotes.at(r).QuoteSetupID);
-        if (it != kept.cend() && unstoredVolume(r, *it))
-            QuoteVolumes->item(r, 1)->setText(*it);
-    }
-    if (!InScenarioQuotes.isEmpty())
-        QuoteVolumes->setCurrentCell(qBound(0, row, int(InScenarioQuotes.size()) - 1), 0);
+    m_volumes->load(VS::quotesInScenario(*m_db, VolumeID));
+    sizeColumns();
+    if (m_volumes->rowCount() > 0)
+        QuoteVolumes->setCurrentIndex(m_volumes->index(qBound(0, row, m_volumes->rowCount() - 1), 0));
     CheckButtons();
 }
+
+void TFrmVolume::showStored() { reload(currentRow()); }
 
 void TFrmVolume::FillUpList()
 {
@@ -218,23 +207,9 @@ void TFrmVolume::FillUpList()
         QuoteList->addItem(q.QuoteName);
 }
 
-void TFrmVolume::FillUpVolumeList()
-{
-    const QSignalBlocker block(QuoteVolumes);
-    QuoteVolumes->setRowCount(0);
-    QuoteVolumes->setRowCount(int(InScenarioQuotes.size()));
-    for (int i = 0; i < InScenarioQuotes.size(); ++i) {
-        auto *name = new QTableWidgetItem(InScenarioQuotes.at(i).QuoteName);
-        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
-        QuoteVolumes->setItem(i, 0, name);
-        QuoteVolumes->setItem(i, 1, new QTableWidgetItem(Numbers::general(InScenarioQuotes.at(i).Volume)));
-    }
-    sizeColumns();
-}
-
 void TFrmVolume::sizeColumns()
 {
-    QuoteVolumes->setColumnWidth(0, QuoteVolumes->viewport()->width() / 10 * 7);
+    QuoteVolumes->setColumnWidth(VolumeListModel::QuoteName, QuoteVolumes->viewport()->width() / 10 * 7);
 }
 
 bool TFrmVolume::eventFilter(QObject *watched, QEvent *event)
@@ -246,22 +221,22 @@ bool TFrmVolume::eventFilter(QObject *watched, QEvent *event)
 
 int TFrmVolume::currentRow() const
 {
-    const int row = QuoteVolumes->currentRow();
-    return row >= 0 && row < InScenarioQuotes.size() ? row : -1;
+    const int row = QuoteVolumes->currentIndex().row();
+    return row >= 0 && row < m_volumes->rowCount() ? row : -1;
 }
 
 void TFrmVolume::CheckButtons()
 {
     btn_AddAll->setEnabled(QuoteList->count() > 0);
     btn_Add->setEnabled(!QuoteList->selectedItems().isEmpty());
-    const bool any = !InScenarioQuotes.isEmpty();
-    btn_Remove->setEnabled(any);
-    btn_RemoveAll->setEnabled(any);
+    const int count = m_volumes->rowCount();
+    btn_Remove->setEnabled(count > 0);
+    btn_RemoveAll->setEnabled(count > 0);
     const int row = currentRow();
     btn_ToTop->setEnabled(row >= 1);
     btn_Up->setEnabled(row >= 1);
     // The list is what the database held at the last reload, so its end is the last order.
-    const bool notLast = row >= 0 && row < InScenarioQuotes.size() - 1;
+    const bool notLast = row >= 0 && row < count - 1;
     btn_Down->setEnabled(notLast);
     btn_ToBottom->setEnabled(notLast);
 }
@@ -271,8 +246,8 @@ double TFrmVolume::generalVolume() const
     const QString text = ed_GenVolume->text();
     // Shown with 15 digits, the stored volume need not read back as itself: quotes added are
     // given the stored number, not the rounded one.
-    if (Numbers::standsFor(text, m_storedGenVolume))
-        return m_storedGenVolume;
+    if (Numbers::standsFor(text, m_stored.VolumeGenVolume))
+        return m_stored.VolumeGenVolume;
     if (const std::optional<double> v = Numbers::parse(text); v && *v >= 0)
         return *v;
     // Empty or a lone separator: nothing typed yet, which counts as 0. Anything else (the box's
@@ -283,57 +258,40 @@ double TFrmVolume::generalVolume() const
     return last && *last >= 0 ? *last : 0;
 }
 
-void TFrmVolume::volumeEntered(int row, const QString &text)
+template<class Write>
+bool TFrmVolume::write(Write &&w)
 {
-    if (row < 0 || row >= InScenarioQuotes.size())
-        return;
-    // The cell holds what was typed, as any table's cell does once its editor closes; the store
-    // follows from the event loop, by the quote, wherever a reload meanwhile puts its row.
-    QuoteVolumes->item(row, 1)->setText(text);
-    m_enteredQuote = InScenarioQuotes.at(row).QuoteSetupID;
-    QMetaObject::invokeMethod(this, [this] { guarded([&] { storeEnteredVolume(); }); }, Qt::QueuedConnection);
+    bool stored = false;
+    reloadOnFailure(
+        [&] {
+            stored = storeOrShowStored(std::forward<Write>(w), [&] {
+                reload(currentRow());
+                emit refused();
+            });
+        },
+        [&] { reload(currentRow()); });
+    return stored;
 }
 
-int TFrmVolume::rowOfQuote(qint32 quoteId) const
+void TFrmVolume::storeVolume(int row, const QString &text)
 {
-    for (int row = 0; row < InScenarioQuotes.size(); ++row)
-        if (InScenarioQuotes.at(row).QuoteSetupID == quoteId)
-            return row;
-    return -1;
+    // When the volume cannot be stored the lists show what the file holds, and the typed volume
+    // stays in its cell, to be tried again or let go.
+    reloadOnFailure([&] { m_volumes->store(row, text); }, [&] { reload(row); });
 }
 
-void TFrmVolume::storeEnteredVolume()
-{
-    if (!m_enteredQuote)
-        return;
-    const int row = rowOfQuote(*std::exchange(m_enteredQuote, std::nullopt));
-    if (row >= 0)
-        QuoteVolumesEditingDone(row, QuoteVolumes->item(row, 1)->text());
-}
+void TFrmVolume::QuoteVolumesEditingDone(int row, const QString &text) { storeVolume(row, text); }
 
-void TFrmVolume::stopTrying()
-{
-    const int row = m_enteredQuote ? rowOfQuote(*std::exchange(m_enteredQuote, std::nullopt)) : -1;
-    // A handed-over text that is no volume would only be refused: the cell shows the stored one.
-    if (row >= 0 && !unstoredVolume(row, QuoteVolumes->item(row, 1)->text()))
-        QuoteVolumes->item(row, 1)->setText(Numbers::general(InScenarioQuotes.at(row).Volume));
-}
+void TFrmVolume::setHolding(bool holding) { m_volumes->setHolding(holding); }
 
 void TFrmVolume::finishVolumeEdit()
 {
-    // A button that takes the focus (Close) closes the cell's editor before its click arrives:
-    // the entry handed over then is stored here, not after the window has gone.
-    storeEnteredVolume();
     // The speed buttons take no focus, so a volume cell can still be open when one is pressed:
     // its entry is stored before the list changes under it.
     if (const auto entry = closeVolumeEditor())
-        QuoteVolumesEditingDone(entry->first, entry->second);
+        storeVolume(entry->first, entry->second);
     // Volumes that could not be stored before are still in their cells.
-    for (int row = 0; row < InScenarioQuotes.size(); ++row) {
-        const QString text = QuoteVolumes->item(row, 1)->text();
-        if (unstoredVolume(row, text))
-            QuoteVolumesEditingDone(row, text);
-    }
+    reloadOnFailure([&] { m_volumes->storeTyped(); }, [&] { reload(currentRow()); });
 }
 
 NumberEdit *TFrmVolume::openVolumeEditor() const
@@ -346,20 +304,10 @@ std::optional<std::pair<int, QString>> TFrmVolume::closeVolumeEditor()
     NumberEdit *editor = openVolumeEditor();
     if (!editor)
         return std::nullopt;
-    std::pair<int, QString> entry{QuoteVolumes->currentRow(), editor->text()};
+    std::pair<int, QString> entry{QuoteVolumes->currentIndex().row(), editor->text()};
     QMetaObject::invokeMethod(QuoteVolumes, "closeEditor", Q_ARG(QWidget *, editor),
                               Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
     return entry;
-}
-
-std::optional<double> TFrmVolume::unstoredVolume(int row, const QString &text) const
-{
-    if (row < 0 || row >= InScenarioQuotes.size() || Numbers::standsFor(text, InScenarioQuotes.at(row).Volume))
-        return std::nullopt;
-    const std::optional<double> v = Numbers::parse(text);
-    if (!v || *v < 0)
-        return std::nullopt;
-    return v;
 }
 
 void TFrmVolume::btn_AddClick()
@@ -368,8 +316,8 @@ void TFrmVolume::btn_AddClick()
     const int row = QuoteList->currentRow();
     if (row < 0 || row >= NotInScenario.size() || QuoteList->selectedItems().isEmpty())
         return;
-    writeThenReload([&] { VS::addQuotes(*m_db, VolumeID, {NotInScenario.at(row).QuoteSetupID}, generalVolume()); },
-                    [&] { reload(currentRow()); });
+    if (write([&] { VS::addQuotes(*m_db, scenario(), {NotInScenario.at(row).QuoteSetupID}, generalVolume()); }))
+        reload(currentRow());
 }
 
 void TFrmVolume::btn_AddAllClick()
@@ -381,8 +329,8 @@ void TFrmVolume::btn_AddAllClick()
         ids << q.QuoteSetupID;
     if (ids.isEmpty())
         return;
-    writeThenReload([&] { VS::addQuotes(*m_db, VolumeID, ids, generalVolume()); },
-                    [&] { reload(currentRow()); });
+    if (write([&] { VS::addQuotes(*m_db, scenario(), ids, generalVolume()); }))
+        reload(currentRow());
 }
 
 void TFrmVolume::btn_RemoveClick()
@@ -395,8 +343,8 @@ void TFrmVolume::btn_RemoveClick()
                   QStringLiteral("Do you really want to remove the selected quote from the list?"),
                   IDialogs::Icon::Warning))
         return;
-    writeThenReload([&] { VS::removeQuote(*m_db, VolumeID, InScenarioQuotes.at(row).QuoteSetupID, row); },
-                    [&] { reload(row); });
+    if (write([&] { VS::removeQuote(*m_db, scenario(), m_volumes->quotes().at(row).QuoteSetupID); }))
+        reload(row);
 }
 
 void TFrmVolume::btn_RemoveAllClick()
@@ -406,7 +354,11 @@ void TFrmVolume::btn_RemoveAllClick()
                   QStringLiteral("Do you really want to remove all quotes from the list?"),
                   IDialogs::Icon::Warning))
         return;
-    writeThenReload([&] { VS::removeAllQuotes(*m_db, VolumeID); }, [&] { reload(0); });
+    QVector<qint32> shown;
+    for (const VS::TQuotesData &q : m_volumes->quotes())
+        shown << q.QuoteSetupID;
+    if (write([&] { VS::removeAllQuotes(*m_db, scenario(), shown); }))
+        reload(0);
 }
 
 void TFrmVolume::move(VS::Move how)
@@ -416,37 +368,8 @@ void TFrmVolume::move(VS::Move how)
     if (row < 0)
         return;
     int target = row;
-    writeThenReload([&] { target = VS::moveQuote(*m_db, VolumeID, row, how); }, [&] { reload(target); });
-}
-
-void TFrmVolume::QuoteVolumesEditingDone(int row, const QString &text)
-{
-    if (row < 0 || row >= InScenarioQuotes.size())
-        return;
-    QTableWidgetItem *cell = QuoteVolumes->item(row, 1);
-    // A cell that still shows the stored volume's own text is no change: nothing is written,
-    // so neither a rounded number nor an error for a volume never typed.
-    if (Numbers::standsFor(text, InScenarioQuotes.at(row).Volume)) {
-        cell->setText(Numbers::general(InScenarioQuotes.at(row).Volume));
-        return;
-    }
-    const std::optional<double> v = Numbers::parse(text);
-    if (!v || *v < 0) {
-        cell->setText(Numbers::general(InScenarioQuotes.at(row).Volume));
-        if (text.trimmed().isEmpty())
-            throw Failure(QStringLiteral("The volume cell is empty: type a number of 0 or more."));
-        throw Failure(QStringLiteral("The volume \"%1\" is not a number of 0 or more.").arg(text));
-    }
-    // When the volume cannot be stored the lists show what the file holds, and the typed volume
-    // stays in its cell, to be tried again or let go.
-    reloadOnFailure([&] { VS::setQuoteVolume(*m_db, VolumeID, row, *v); }, [&] {
-        cell->setText(text);
-        reload(row);
-    });
-    // Only this row changed. Reading the lists again would drop the quote just chosen in the
-    // package's list by the very click that ended the edit.
-    InScenarioQuotes[row].Volume = *v;
-    cell->setText(Numbers::general(*v));
+    if (write([&] { target = VS::moveQuote(*m_db, scenario(), m_volumes->quotes().at(row).QuoteSetupID, row, how); }))
+        reload(target);
 }
 
 void TFrmVolume::normalizeGenVolume()
@@ -458,22 +381,18 @@ void TFrmVolume::normalizeGenVolume()
         ed_GenVolume->setText(Numbers::general(generalVolume()));
 }
 
-void TFrmVolume::retitleTab()
-{
-    if (Delegate)
-        Delegate->UpdateTabCaption(ed_VolumeName->text(), ScenarioNumber);
-}
+void TFrmVolume::retitleTab() { emit captionChanged(ed_VolumeName->text()); }
 
 void TFrmVolume::ed_GenVolumeEditingDone()
 {
     normalizeGenVolume();
-    UpdateScenario();
+    write([&] { UpdateScenario(); });
 }
 
 void TFrmVolume::ed_VolumeNameEditingDone()
 {
     retitleTab();
-    UpdateScenario();
+    write([&] { UpdateScenario(); });
 }
 
 void TFrmVolume::finishEditing()
@@ -487,18 +406,16 @@ void TFrmVolume::finishEditing()
 QStringList TFrmVolume::unstored() const
 {
     QStringList parts;
-    if (ed_VolumeName->text() != m_storedName)
+    if (ed_VolumeName->text() != m_stored.VolumeName)
         parts << QStringLiteral("the name \"%1\"").arg(ed_VolumeName->text());
     if (genVolumeChanged())
         parts << QStringLiteral("the general volume %1").arg(Numbers::general(generalVolume()));
     const NumberEdit *editor = openVolumeEditor();
-    for (int row = 0; row < InScenarioQuotes.size(); ++row) {
-        QString text = QuoteVolumes->item(row, 1)->text();
-        if (editor && QuoteVolumes->currentRow() == row)
-            text = editor->text();
-        if (const std::optional<double> v = unstoredVolume(row, text))
+    for (int row = 0; row < m_volumes->rowCount(); ++row) {
+        const QString text = editor && currentRow() == row ? editor->text() : m_volumes->shownText(row);
+        if (const std::optional<double> v = m_volumes->unstoredVolume(row, text))
             parts << QStringLiteral("the volume %1 for the quote \"%2\"")
-                         .arg(Numbers::general(*v), InScenarioQuotes.at(row).QuoteName);
+                         .arg(Numbers::general(*v), m_volumes->quotes().at(row).QuoteName);
     }
     return parts;
 }
@@ -506,31 +423,30 @@ QStringList TFrmVolume::unstored() const
 void TFrmVolume::letGo()
 {
     closeVolumeEditor();
-    m_enteredQuote.reset();
-    ed_VolumeName->setText(m_storedName);
+    m_volumes->letGo();
+    ed_VolumeName->setText(m_stored.VolumeName);
     if (genVolumeChanged())
-        ed_GenVolume->setText(Numbers::general(m_storedGenVolume));
+        ed_GenVolume->setText(Numbers::general(m_stored.VolumeGenVolume));
     retitleTab();
-    for (int row = 0; row < InScenarioQuotes.size(); ++row)
-        QuoteVolumes->item(row, 1)->setText(Numbers::general(InScenarioQuotes.at(row).Volume));
 }
 
 bool TFrmVolume::genVolumeChanged() const
 {
     // The box's stored number, shown with 15 digits, reads back as itself (generalVolume).
-    return generalVolume() != m_storedGenVolume;
+    return generalVolume() != m_stored.VolumeGenVolume;
 }
 
 void TFrmVolume::UpdateScenario()
 {
     const QString name = ed_VolumeName->text();
     const bool volumeChanged = genVolumeChanged();
-    if (name == m_storedName && !volumeChanged)
+    if (name == m_stored.VolumeName && !volumeChanged)
         return;
-    const double volume = volumeChanged ? generalVolume() : m_storedGenVolume;
-    VS::updateScenario(*m_db, VolumeID, name, volume);
-    m_storedName = name;
-    m_storedGenVolume = volume;
+    const double volume = volumeChanged ? generalVolume() : m_stored.VolumeGenVolume;
+    VS::updateScenario(*m_db, scenario(), name, volume);
+    m_stored.VolumeName = name;
+    m_stored.VolumeGenVolume = volume;
+    m_volumes->setScenario(scenario());
 }
 
 void TFrmVolume::UpdateScenarioNumber(qint32 n)

@@ -101,6 +101,9 @@ void TVolumeSetup::setUpLayout()
     VolTabs->setObjectName(QStringLiteral("VolTabs"));
     VolTabs->setAcceptDrops(true);
     btn_Close = makeButton(this, "btn_Close", QStringLiteral("Close"));
+    // Reached by Tab, not taken by a click: a volume cell still open is then stored once, by the
+    // closing itself, and not a second time as its editor loses the focus to the button.
+    btn_Close->setFocusPolicy(Qt::TabFocus);
     btn_ViewVolumePnL = makeButton(this, "btn_ViewVolumePnL", QStringLiteral("Show P&&L Sim For Volume"));
 
     auto *top = new QHBoxLayout;
@@ -127,12 +130,6 @@ void TVolumeSetup::setUpLayout()
     setTabOrder(btn_Close, btn_ViewVolumePnL);
 }
 
-void TVolumeSetup::UpdateTabCaption(const QString &caption, qint32 index)
-{
-    if (index >= 0 && index < VolTabs->count())
-        VolTabs->setTabText(index, tabCaption(caption));
-}
-
 TFrmVolume *TVolumeSetup::GetTabFrame(int index) const
 {
     return qobject_cast<TFrmVolume *>(VolTabs->widget(index));
@@ -150,7 +147,7 @@ void TVolumeSetup::PackageSelCloseUp()
     const qint32 chosen = qint32(PackageSel->key());
     // The same package chosen again only shows the stored scenarios anew: when what the tabs
     // hold cannot be stored, they simply stay, and nothing needs letting go.
-    const bool stored = chosen == PackageID ? guarded([&] { finishEdits(); }) : storeOrLetGo(Leaving::Package);
+    const bool stored = chosen == PackageID ? storeAll() == Stored::All : storeOrLetGo(Leaving::Package);
     if (!stored) {
         // The tabs stay, and the list goes back to the package they show.
         if (PackageSel->key() != PackageID)
@@ -166,20 +163,40 @@ void TVolumeSetup::finishEdits()
         try {
             GetTabFrame(i)->finishEditing();
         } catch (...) {
-            VolTabs->setCurrentIndex(i);
-            // One failure ends the attempt in every tab: nothing more is tried behind the
-            // error box or the question that follows, until the user acts again.
+            // One failure ends the attempt in every tab: a cell editor that closes as its tab
+            // goes to the back hands its entry over to stay typed, not to be tried again
+            // behind the error box or the question that follows.
             for (int k = 0; k < VolTabs->count(); ++k)
-                GetTabFrame(k)->stopTrying();
+                GetTabFrame(k)->setHolding(true);
+            VolTabs->setCurrentIndex(i);
+            for (int k = 0; k < VolTabs->count(); ++k)
+                GetTabFrame(k)->setHolding(false);
             throw;
         }
     }
 }
 
+TVolumeSetup::Stored TVolumeSetup::storeAll()
+{
+    bool stored = false;
+    if (!guarded([&] {
+            stored = storeOrShowStored([&] { finishEdits(); }, [&] {
+                // The tab that was refused shows its scenario as stored (or goes, when it is gone).
+                if (TFrmVolume *frame = GetTabFrame(VolTabs->currentIndex()))
+                    frame->showStored();
+                showStoredScenarios();
+            });
+        }))
+        return Stored::Failed;
+    return stored ? Stored::All : Stored::Refused;
+}
+
 bool TVolumeSetup::storeOrLetGo(Leaving leaving)
 {
-    if (guarded([&] { finishEdits(); }))
-        return true;
+    // Refused because another copy changed the scenarios: the words have said what was not
+    // stored and the window shows what is, so the user stays to see it.
+    if (const Stored stored = storeAll(); stored != Stored::Failed)
+        return stored == Stored::All;
     // The tab that failed is in front. A text refused as no number is back to the stored
     // volume: staying then loses nothing, and the error box has said what to do.
     const int failed = VolTabs->currentIndex();
@@ -235,7 +252,7 @@ void TVolumeSetup::SetupTabs(qint32 packageId)
     if (PackageID != -1) {
         for (const VS::Scenario &s : VS::scenariosOfPackage(*m_db, PackageID)) {
             TFrmVolume *frame = CreateTab(s.VolumeName);
-            frame->Init(this, s.VolumeID, s.VolumeName, PackageID, VolTabs->indexOf(frame), s.VolumeGenVolume);
+            frame->Init(s.VolumeID, s.VolumeName, PackageID, VolTabs->indexOf(frame), s.VolumeGenVolume);
         }
     }
     VolTabs->setCurrentIndex(0);
@@ -246,7 +263,55 @@ TFrmVolume *TVolumeSetup::CreateTab(const QString &caption)
 {
     auto *frame = new TFrmVolume(m_db);
     VolTabs->addTab(frame, tabCaption(caption));
+    connect(frame, &TFrmVolume::captionChanged, this, [this, frame](const QString &text) {
+        if (const int index = VolTabs->indexOf(frame); index >= 0)
+            VolTabs->setTabText(index, tabCaption(text));
+    });
+    // Once the refused write's handler is done: the frame may be the one that goes.
+    connect(frame, &TFrmVolume::refused, this, [this] { guarded([&] { showStoredScenarios(); }); },
+            Qt::QueuedConnection);
     return frame;
+}
+
+void TVolumeSetup::dropTab(TFrmVolume *frame)
+{
+    // What it holds typed is not written as its boxes lose the focus.
+    frame->letGo();
+    VolTabs->removeTab(VolTabs->indexOf(frame));
+    delete frame;
+}
+
+void TVolumeSetup::showStoredScenarios()
+{
+    if (PackageID == -1)
+        return;
+    PackageSel->setRows(Packages::choices(*m_db), true);
+    const QVector<VS::Scenario> stored = VS::scenariosOfPackage(*m_db, PackageID);
+    const auto storedAt = [&](qint32 id) {
+        for (int i = 0; i < stored.size(); ++i)
+            if (stored.at(i).VolumeID == id)
+                return i;
+        return -1;
+    };
+    for (int i = VolTabs->count() - 1; i >= 0; --i)
+        if (storedAt(GetTabFrame(i)->GetVolID()) < 0)
+            dropTab(GetTabFrame(i));
+    for (int pos = 0; pos < stored.size(); ++pos) {
+        const VS::Scenario &s = stored.at(pos);
+        int at = -1;
+        for (int i = 0; i < VolTabs->count() && at < 0; ++i)
+            if (GetTabFrame(i)->GetVolID() == s.VolumeID)
+                at = i;
+        if (at < 0) {
+            TFrmVolume *frame = CreateTab(s.VolumeName);
+            frame->Init(s.VolumeID, s.VolumeName, PackageID, pos, s.VolumeGenVolume);
+            at = VolTabs->indexOf(frame);
+        }
+        if (at != pos)
+            VolTabs->tabBar()->moveTab(at, pos);
+    }
+    RefreshScenarios();
+    CheckButtons();
 }
 
 void TVolumeSetup::btn_AddVolumeClick()
@@ -256,15 +321,20 @@ void TVolumeSetup::btn_AddVolumeClick()
     const int index = VolTabs->count();
     const QString caption = QStringLiteral("New Volume") + QString::number(index);
     TFrmVolume *frame = CreateTab(caption);
+    bool created = false;
     try {
-        frame->Init(this, -1, caption, PackageID, index, 0);
+        // Nothing stored: no tab either, so the tabs stay the stored scenarios.
+        created = storeOrShowStored([&] { frame->Init(-1, caption, PackageID, index, 0); }, [&] {
+            dropTab(frame);
+            showStoredScenarios();
+        });
     } catch (...) {
-        // Nothing was stored: no tab either, so the tabs stay the stored scenarios.
-        VolTabs->removeTab(VolTabs->indexOf(frame));
-        delete frame;
+        dropTab(frame);
         CheckButtons();
         throw;
     }
+    if (!created)
+        return;
     VolTabs->setCurrentIndex(index);
     CheckButtons();
 }
@@ -282,13 +352,12 @@ void TVolumeSetup::btn_DeleteVolumeClick()
         IDialogs::Icon::Warning, buttons, 0, 0);
     if (answer != 2)
         return;
-    QVector<qint32> others = scenarioIds();
-    others.removeOne(frame->GetVolID());
-    VS::deleteScenario(*m_db, frame->GetVolID(), others);
-    VolTabs->removeTab(VolTabs->indexOf(frame));
-    delete frame;
-    CheckButtons();
-    RefreshScenarios();
+    if (!storeOrShowStored([&] { VS::deleteScenario(*m_db, {frame->GetVolID(), frame->storedName()}); },
+                           [&] { showStoredScenarios(); }))
+        return;
+    dropTab(frame);
+    // The others closed the gap in their stored order, which another copy may have changed.
+    showStoredScenarios();
 }
 
 QVector<qint32> TVolumeSetup::scenarioIds() const
@@ -365,10 +434,9 @@ void TVolumeSetup::VolTabsDragDrop(const QObject *source, const QPoint &pos)
     const bool moves = from >= 0 && from != target;
     // The new order is stored before a tab moves: when it cannot be, the tabs still show the
     // stored order, and nothing typed in them has to be given up to rebuild them.
-    QVector<qint32> ids = scenarioIds();
-    if (moves)
-        ids.move(from, target);
-    VS::renumberScenarios(*m_db, ids);
+    if (!storeOrShowStored([&] { VS::moveScenario(*m_db, PackageID, scenarioIds(), from, moves ? target : from); },
+                           [&] { showStoredScenarios(); }))
+        return;
     if (moves)
         VolTabs->tabBar()->moveTab(from, target);
     RefreshScenarios();

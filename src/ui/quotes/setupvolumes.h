@@ -15,14 +15,12 @@ class LookupCombo;
 class QPushButton;
 class QTabWidget;
 
-class TVolumeSetup : public QDialog, public TFrmDelegate
+class TVolumeSetup : public QDialog
 {
     Q_OBJECT
 public:
     explicit TVolumeSetup(Sql::Database db, QWidget *parent = nullptr);
     ~TVolumeSetup() override;
-
-    void UpdateTabCaption(const QString &caption, qint32 index) override;
 
     void PackageSelCloseUp();
     void btn_AddVolumeClick();
@@ -61,12 +59,21 @@ private:
     // Stores what is still typed in every frame, before the frames go or the window closes.
     // Throws at the first frame that cannot store it, with its tab brought to the front.
     void finishEdits();
+    enum class Stored { All, Refused, Failed };
+    // finishEdits, with its failure said: Refused when another copy of the program changed the
+    // scenarios (the words say what was not stored, and the stored scenarios are shown).
+    Stored storeAll();
     enum class Leaving { Close, Package };
     // Before the frames go: stores what they hold typed. When that fails, the error box says
     // why, and a question names all that is not stored; the frames let it go when the user
     // chooses to go on without it. True when nothing typed is left unstored.
     bool storeOrLetGo(Leaving leaving);
+    // The tabs show the package's scenarios as stored, in their stored order: tabs of
+    // scenarios deleted meanwhile go (nothing typed in them can be stored any more), scenarios
+    // added meanwhile get a tab, and what is typed in the other tabs stays.
+    void showStoredScenarios();
     TFrmVolume *CreateTab(const QString &caption);
+    void dropTab(TFrmVolume *frame);
     // The scenarios of the tabs, in tab order.
     QVector<qint32> scenarioIds() const;
     // Every frame takes its tab's position as its scenario's number.

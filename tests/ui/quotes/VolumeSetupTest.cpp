@@ -10,6 +10,7 @@
 #include "support/ScenarioFixture.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -17,7 +18,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -83,9 +84,9 @@ protected:
     static QStringList right(TFrmVolume *f)
     {
         QStringList out;
-        auto *grid = child<QTableWidget>(f, "QuoteVolumes");
-        for (int i = 0; i < grid->rowCount(); ++i)
-            out << grid->item(i, 0)->text() + QLatin1Char('=') + grid->item(i, 1)->text();
+        auto *grid = child<QTableView>(f, "QuoteVolumes");
+        for (int i = 0; i < grid->model()->rowCount(); ++i)
+            out << cell(grid, i, 0) + QLatin1Char('=') + cell(grid, i, 1);
         return out;
     }
     // Enabled speed buttons: add all, add, remove, remove all, top, up, down, bottom.
@@ -101,15 +102,28 @@ protected:
     {
         child<QListWidget>(f, "QuoteList")->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     }
-    static void selectRight(TFrmVolume *f, int row) { child<QTableWidget>(f, "QuoteVolumes")->setCurrentCell(row, 0); }
+    // The text a cell of the scenario's list shows.
+    static QString cell(QTableView *grid, int row, int column)
+    {
+        return grid->model()->index(row, column).data().toString();
+    }
+    static void selectRight(TFrmVolume *f, int row)
+    {
+        auto *grid = child<QTableView>(f, "QuoteVolumes");
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+    }
+    static void openCell(QTableView *grid, int row)
+    {
+        grid->setCurrentIndex(grid->model()->index(row, 1));
+        grid->edit(grid->currentIndex());
+    }
     static QString sep() { return QString(Numbers::decimalSeparator()); }
 
     // Opens the volume cell of `row` (0-based) and types `text` into it, without ending the edit.
     static NumberEdit *typeIntoCell(TFrmVolume *f, int row, const QString &text)
     {
-        auto *grid = child<QTableWidget>(f, "QuoteVolumes");
-        grid->setCurrentCell(row, 1);
-        grid->editItem(grid->item(row, 1));
+        auto *grid = child<QTableView>(f, "QuoteVolumes");
+        openCell(grid, row);
         auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(row, 1)));
         if (!editor) {
             ADD_FAILURE() << "no cell editor";
@@ -212,7 +226,7 @@ TEST_F(VolumeSetupTest, AddingAndDeletingScenariosKeepsTheirOrdersInTabOrder)
     EXPECT_EQ(scenarios(package), QStringList({"New Volume0@0", "New Volume1@1", "New Volume2@2"}));
     // The name column takes seven tenths of the list, also in a frame made after the window.
     QCoreApplication::processEvents();
-    auto *grid = child<QTableWidget>(w->GetTabFrame(2), "QuoteVolumes");
+    auto *grid = child<QTableView>(w->GetTabFrame(2), "QuoteVolumes");
     EXPECT_GT(grid->viewport()->width(), 300);
     EXPECT_EQ(grid->columnWidth(0), grid->viewport()->width() / 10 * 7);
 
@@ -329,6 +343,8 @@ TEST_F(VolumeSetupTest, QuotesAreAddedRemovedAndMovedAtOnce)
     VS::addQuotes(*db(), other, {quotes[1]}, 3);
     auto w = open(package);
     TFrmVolume *f = w->GetTabFrame(0);
+    QAbstractItemModelTester modelCheck(child<QTableView>(f, "QuoteVolumes")->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
     // A quote of the other scenario is still offered here.
     EXPECT_EQ(left(f), QStringList({"A : d", "B : d", "C : d"}));
 
@@ -354,7 +370,7 @@ TEST_F(VolumeSetupTest, QuotesAreAddedRemovedAndMovedAtOnce)
     click(f, "btn_Up"); // disabled on the first row
     click(f, "btn_Down");
     EXPECT_EQ(stored(id), QStringList({"B@0=1000", "C@1=20", "A@2=20"}));
-    EXPECT_EQ(child<QTableWidget>(f, "QuoteVolumes")->currentRow(), 1);
+    EXPECT_EQ(child<QTableView>(f, "QuoteVolumes")->currentIndex().row(), 1);
     click(f, "btn_ToBottom");
     click(f, "btn_Down"); // disabled on the last row
     EXPECT_EQ(stored(id), QStringList({"B@0=1000", "A@1=20", "C@2=20"}));
@@ -397,8 +413,8 @@ TEST_F(VolumeSetupTest, AVolumeCellStoresANumberAndShowsTheStoredVolumeOtherwise
     VS::addQuotes(*db(), id, quotes, 10);
     auto w = open(package);
     TFrmVolume *f = w->GetTabFrame(0);
-    auto *grid = child<QTableWidget>(f, "QuoteVolumes");
-    EXPECT_FALSE(grid->item(0, 0)->flags() & Qt::ItemIsEditable);
+    auto *grid = child<QTableView>(f, "QuoteVolumes");
+    EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsEditable);
     QApplication::setActiveWindow(w.get());
 
     auto edit = [&](int row, const QString &keys) {
@@ -411,7 +427,7 @@ TEST_F(VolumeSetupTest, AVolumeCellStoresANumberAndShowsTheStoredVolumeOtherwise
     };
     edit(1, QStringLiteral("-7") + sep() + QStringLiteral("5x"));
     EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=7.5", "C@2=10"}));
-    EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("7") + sep() + QStringLiteral("5"));
+    EXPECT_EQ(cell(grid, 1, 1), QStringLiteral("7") + sep() + QStringLiteral("5"));
     EXPECT_TRUE(dlg->messages().isEmpty());
 
     // What cannot be typed arrives by other ways (a paste the box lets through, an edit ended
@@ -424,19 +440,18 @@ TEST_F(VolumeSetupTest, AVolumeCellStoresANumberAndShowsTheStoredVolumeOtherwise
     for (const QString &junk : {QString(), sep()}) {
         edit(2, junk);
         EXPECT_EQ(stored(id).last(), QStringLiteral("C@2=10"));
-        EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("10"));
+        EXPECT_EQ(cell(grid, 2, 1), QStringLiteral("10"));
     }
     EXPECT_EQ(dlg->messages(), QStringList({empty, notANumber(sep())}));
     const QString junk[] = {QString(), QStringLiteral("."), QStringLiteral(","), QStringLiteral("-"),
                             QStringLiteral("abc"), QStringLiteral("1e"), QStringLiteral("-5"), QStringLiteral(" ")};
     for (const QString &text : junk) {
         dlg->asked.clear();
-        grid->item(2, 1)->setText(text); // as an editor that wrote its text would leave it
         guarded([&] { f->QuoteVolumesEditingDone(2, text); });
         EXPECT_EQ(dlg->messages(), QStringList(text.trimmed().isEmpty() ? empty : notANumber(text)))
             << text.toStdString();
         EXPECT_EQ(stored(id).last(), QStringLiteral("C@2=10")) << text.toStdString();
-        EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("10")) << text.toStdString();
+        EXPECT_EQ(cell(grid, 2, 1), QStringLiteral("10")) << text.toStdString();
     }
     dlg->asked.clear();
 
@@ -445,7 +460,7 @@ TEST_F(VolumeSetupTest, AVolumeCellStoresANumberAndShowsTheStoredVolumeOtherwise
     click(f, "btn_ToTop");
     settle();
     EXPECT_EQ(stored(id), QStringList({"C@0=3", "A@1=10", "B@2=7.5"}));
-    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
     EXPECT_TRUE(dlg->messages().isEmpty());
 }
 
@@ -672,14 +687,14 @@ TEST_F(VolumeSetupTest, EndingAVolumeCellLeavesTheListsAndTheUsersChoiceAsTheyAr
     QApplication::setActiveWindow(w.get());
     TFrmVolume *f = w->GetTabFrame(0);
     auto *list = child<QListWidget>(f, "QuoteList");
-    auto *grid = child<QTableWidget>(f, "QuoteVolumes");
+    auto *grid = child<QTableView>(f, "QuoteVolumes");
 
     // The click on the package's quotes that ends the edit chooses the quote it was aimed at.
     typeIntoCell(f, 1, QStringLiteral("25"));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     settle();
     EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=25"}));
-    EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("25"));
+    EXPECT_EQ(cell(grid, 1, 1), QStringLiteral("25"));
     EXPECT_EQ(list->selectedItems().size(), 1);
     EXPECT_TRUE(enabled(f, "btn_Add"));
 
@@ -840,7 +855,7 @@ TEST_F(VolumeSetupTest, AVolumeThatCannotBeStoredOnClosingStaysInItsCellAndTheQu
         auto w = open(package);
         QApplication::setActiveWindow(w.get());
         TFrmVolume *f = w->GetTabFrame(0);
-        auto *grid = child<QTableWidget>(f, "QuoteVolumes");
+        auto *grid = child<QTableView>(f, "QuoteVolumes");
         auto *nameBox = child<QLineEdit>(f, "ed_VolumeName");
         {
             FileLock lock(db()->fileName());
@@ -852,7 +867,7 @@ TEST_F(VolumeSetupTest, AVolumeThatCannotBeStoredOnClosingStaysInItsCellAndTheQu
             EXPECT_EQ(dlg->asked.last().text,
                       QStringLiteral("The volume 42 for the quote \"B : d\" of this scenario could not be stored. "
                                      "Close without it?"));
-            EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("42"));
+            EXPECT_EQ(cell(grid, 1, 1), QStringLiteral("42"));
 
             // Tried again at the next closing, with a name typed meanwhile.
             nameBox->setText(QStringLiteral("Peak"));
@@ -866,12 +881,12 @@ TEST_F(VolumeSetupTest, AVolumeThatCannotBeStoredOnClosingStaysInItsCellAndTheQu
         }
         EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=10"}));
         if (!letGo) {
-            EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("42"));
+            EXPECT_EQ(cell(grid, 1, 1), QStringLiteral("42"));
             w->close();
             EXPECT_FALSE(w->isVisible());
             EXPECT_EQ(stored(id), QStringList({"A@0=10", "B@1=42"}));
             EXPECT_EQ(scenarios(package), QStringList({"Peak@0"}));
-            VS::setQuoteVolume(*db(), id, 1, 10);
+            VS::setQuoteVolume(*db(), id, quotes[1], 10);
             VS::updateScenario(*db(), id, QStringLiteral("Base"), 4);
         } else {
             QCoreApplication::processEvents();
@@ -981,7 +996,7 @@ TEST_F(VolumeSetupTest, AVolumeCellEndedWithoutAChangeWritesNothing)
     auto w = open(package);
     QApplication::setActiveWindow(w.get());
     TFrmVolume *f = w->GetTabFrame(0);
-    auto *grid = child<QTableWidget>(f, "QuoteVolumes");
+    auto *grid = child<QTableView>(f, "QuoteVolumes");
 
     const struct
     {
@@ -1011,15 +1026,14 @@ TEST_F(VolumeSetupTest, AVolumeCellEndedWithoutAChangeWritesNothing)
         for (const auto &way : ways) {
             for (int row = 0; row < 2; ++row) {
                 SCOPED_TRACE(std::string(way.what) + (locked ? ", locked, row " : ", row ") + std::to_string(row));
-                grid->setCurrentCell(row, 1);
-                grid->editItem(grid->item(row, 1));
+                openCell(grid, row);
                 auto *editor = qobject_cast<NumberEdit *>(grid->indexWidget(grid->model()->index(row, 1)));
                 ASSERT_TRUE(editor);
                 editor->setFocus();
                 ASSERT_EQ(editor->text(), Numbers::general(volumes[row]));
                 way.end(editor);
                 settle();
-                EXPECT_EQ(grid->item(row, 1)->text(), Numbers::general(volumes[row]));
+                EXPECT_EQ(cell(grid, row, 1), Numbers::general(volumes[row]));
                 EXPECT_TRUE(dlg->asked.isEmpty());
             }
         }
@@ -1050,4 +1064,183 @@ TEST_F(VolumeSetupTest, QuotesAddedTakeTheStoredGeneralVolumeTheBoxShowsRounded)
                                               {{QStringLiteral("v"), id}}))
         EXPECT_EQ(row[0].toDouble(), general);
     EXPECT_TRUE(dlg->asked.isEmpty());
+}
+
+namespace {
+
+const char *const BaseGone = "The scenario \"Base\" no longer exists (it was deleted in another window), so what was "
+                             "typed or chosen for it was not stored. The package's scenarios are shown as stored now.";
+const char *const ScenariosChanged = "The package's scenarios were changed in another window (one was added, deleted "
+                                     "or moved), so nothing was changed here. The scenarios are shown as stored now; "
+                                     "try again.";
+
+struct OtherCopyCase
+{
+    const char *what;
+    // What the other copy of the program did meanwhile, on its own connection.
+    std::function<void(Sql::Connection &, qint32 base, const QVector<qint32> &quotes)> meanwhile;
+    // What the user then does in this window's "Base" tab.
+    std::function<void(TVolumeSetup &, TFrmVolume *base)> act;
+    const char *message; // the error box's words; none: stored without a word
+    QStringList stored;  // Base's quotes afterwards
+    QStringList captions;
+};
+
+} // namespace
+
+TEST_F(VolumeSetupTest, AWriteAfterAnotherCopyChangedTheScenarioGoesToTheRightQuoteOrIsRefusedInPlainWords)
+{
+    const auto deleteBase = [](Sql::Connection &o, qint32 base, const QVector<qint32> &) {
+        VS::deleteScenario(o, base);
+    };
+    const auto enter = [](QLineEdit *box, const QString &text) {
+        box->setText(text);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    // A speed button of the tab pressed with a list row chosen first (-1: none), and "Yes" to its
+    // question if it asks one.
+    const auto press = [this](const char *button, int left, int right) {
+        return [this, button, left, right](TVolumeSetup &, TFrmVolume *f) {
+            if (left >= 0)
+                selectLeft(f, left);
+            if (right >= 0)
+                selectRight(f, right);
+            dlg->answers.push_back(QStringLiteral("Yes"));
+            click(f, button);
+        };
+    };
+    const QStringList asLoaded{"A@0=111", "B@1=222"};
+    const QStringList both{"Base", "High"};
+    const QStringList highOnly{"High"};
+    const OtherCopyCase cases[] = {
+        {"volume typed after the other copy moved the quote",
+         [](Sql::Connection &o, qint32 base, const QVector<qint32> &q) { VS::moveQuote(o, base, q[1], 1, VS::Move::ToTop); },
+         [](TVolumeSetup &, TFrmVolume *f) { QTest::keyClick(typeIntoCell(f, 0, QStringLiteral("777")), Qt::Key_Return); },
+         nullptr, {"B@0=222", "A@1=777"}, both},
+        {"quote added after the other copy added it",
+         [](Sql::Connection &o, qint32 base, const QVector<qint32> &q) { VS::addQuotes(o, base, {q[2]}, 5); },
+         press("btn_Add", 0, -1),
+         "The quote \"C : d\" is already in this scenario (it was added in another window), so nothing was added. "
+         "The scenario's quotes are shown as stored now.",
+         {"A@0=111", "B@1=222", "C@2=5"}, both},
+        {"volume typed after the other copy deleted the scenario", deleteBase,
+         [](TVolumeSetup &, TFrmVolume *f) { QTest::keyClick(typeIntoCell(f, 0, QStringLiteral("777")), Qt::Key_Return); },
+         BaseGone, {}, highOnly},
+        {"tab renamed after the other copy deleted the scenario", deleteBase,
+         [&](TVolumeSetup &, TFrmVolume *f) { enter(child<QLineEdit>(f, "ed_VolumeName"), QStringLiteral("Peak")); },
+         BaseGone, {}, highOnly},
+        {"general volume after the other copy deleted the scenario", deleteBase,
+         [&](TVolumeSetup &, TFrmVolume *f) { enter(child<QLineEdit>(f, "ed_GenVolume"), QStringLiteral("5")); },
+         BaseGone, {}, highOnly},
+        {"quote added after the other copy deleted the scenario", deleteBase,
+         press("btn_Add", 0, -1),
+         BaseGone, {}, highOnly},
+        {"quote removed after the other copy deleted the scenario", deleteBase,
+         press("btn_Remove", -1, 0),
+         BaseGone, {}, highOnly},
+        {"all removed after the other copy deleted the scenario", deleteBase,
+         press("btn_RemoveAll", -1, -1),
+         BaseGone, {}, highOnly},
+        {"quote moved after the other copy deleted the scenario", deleteBase,
+         press("btn_Up", -1, 1),
+         BaseGone, {}, highOnly},
+        {"tabs reordered after the other copy deleted a scenario", deleteBase,
+         [](TVolumeSetup &w, TFrmVolume *) {
+             QTabBar *bar = w.tabs()->tabBar();
+             w.VolTabsDragDrop(w.tabs(), bar->mapTo(w.tabs(), bar->tabRect(1).center()));
+         },
+         ScenariosChanged, {}, highOnly},
+        {"scenario deleted after the other copy deleted it", deleteBase,
+         [this](TVolumeSetup &w, TFrmVolume *) {
+             dlg->answers.push_back(QStringLiteral("Yes"));
+             click(&w, "btn_DeleteVolume");
+         },
+         BaseGone, {}, highOnly},
+        {"scenario added after the other copy added one",
+         [this](Sql::Connection &o, qint32, const QVector<qint32> &) {
+             VS::createScenario(o, QStringLiteral("Theirs"), package, 0, 2);
+         },
+         [](TVolumeSetup &w, TFrmVolume *) { click(&w, "btn_AddVolume"); }, ScenariosChanged, asLoaded,
+         {"Base", "High", "Theirs"}},
+        // Nothing changed meanwhile: the write happens, without a word.
+        {"control", [](Sql::Connection &, qint32, const QVector<qint32> &) {},
+         [](TVolumeSetup &, TFrmVolume *f) { QTest::keyClick(typeIntoCell(f, 1, QStringLiteral("777")), Qt::Key_Return); },
+         nullptr, {"A@0=111", "B@1=777"}, both},
+    };
+    Sql::Connection other(db()->fileName());
+    for (const OtherCopyCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg->asked.clear();
+        dlg->answers.clear();
+        db()->exec(QStringLiteral("DELETE FROM VolumeQuotes"));
+        db()->exec(QStringLiteral("DELETE FROM Volumes"));
+        const qint32 base = addScenario(package, QStringLiteral("Base"), 0, 4);
+        addScenario(package, QStringLiteral("High"), 1, 20);
+        VS::addQuotes(*db(), base, {quotes[0]}, 111);
+        VS::addQuotes(*db(), base, {quotes[1]}, 222);
+        auto w = open(package);
+        QApplication::setActiveWindow(w.get());
+        // Typed in the other tab and not stored yet: it stays through whatever this tab meets.
+        auto *highVolume = child<QLineEdit>(w->GetTabFrame(1), "ed_GenVolume");
+        highVolume->setText(QStringLiteral("42"));
+
+        c.meanwhile(other, base, quotes);
+        c.act(*w, w->GetTabFrame(0));
+        settle();
+
+        EXPECT_EQ(dlg->messages(), c.message ? QStringList{QStringLiteral("Error: ") + QString::fromUtf8(c.message)}
+                                             : QStringList());
+        EXPECT_EQ(stored(base), c.stored);
+        EXPECT_EQ(captions(*w), c.captions);
+        QStringList orders;
+        for (const QString &s : scenarios(package))
+            orders << s.section(QLatin1Char('@'), 1);
+        EXPECT_EQ(orders.join(QLatin1Char(' ')), QStringLiteral("0 1 2").left(2 * c.captions.size() - 1));
+        EXPECT_EQ(highVolume->text(), QStringLiteral("42"));
+        EXPECT_EQ(db()->scalar(QStringLiteral("SELECT COUNT(*) FROM VolumeQuotes WHERE VQ_VolumeID NOT IN "
+                                              "(SELECT VolumeID FROM Volumes)"))
+                      .toInt(),
+                  0);
+        // The tabs show the stored scenarios, each with its stored quotes.
+        for (int i = 0; i < w->tabs()->count(); ++i) {
+            TFrmVolume *f = w->GetTabFrame(i);
+            QStringList shown;
+            for (const VS::TQuotesData &q : VS::quotesInScenario(*db(), f->GetVolID()))
+                shown << q.QuoteName + QLatin1Char('=') + Numbers::general(q.Volume);
+            if (f->GetVolID() == base && !c.message)
+                std::sort(shown.begin(), shown.end()); // a stored volume does not reorder the list
+            QStringList listed = right(f);
+            if (f->GetVolID() == base && !c.message)
+                std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed, shown) << i;
+        }
+        w->GetTabFrame(w->tabs()->count() - 1)->letGo();
+        highVolume->setText(QStringLiteral("20"));
+    }
+}
+
+TEST_F(VolumeSetupTest, ClosingAfterAnotherCopyDeletedTheScenarioSaysWhatWasNotStoredAndShowsTheRest)
+{
+    const qint32 base = addScenario(package, QStringLiteral("Base"), 0, 4);
+    const qint32 high = addScenario(package, QStringLiteral("High"), 1, 20);
+    auto w = open(package);
+    child<QLineEdit>(w->GetTabFrame(0), "ed_VolumeName")->setText(QStringLiteral("Peak"));
+    child<QLineEdit>(w->GetTabFrame(1), "ed_VolumeName")->setText(QStringLiteral("Higher"));
+    {
+        Sql::Connection other(db()->fileName());
+        VS::deleteScenario(other, base);
+    }
+    // The refusal is said and the window stays to show the scenarios as stored, the other
+    // tab's typed name still in it; closing again stores that and closes, with no question.
+    w->close();
+    settle();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral("Error: ") + QString::fromUtf8(BaseGone)});
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    EXPECT_EQ(captions(*w), QStringList({"Higher"}));
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(scenarios(package), QStringList({"Higher@0"}));
+    EXPECT_EQ(dlg->messages().size(), 1);
+    EXPECT_EQ(w->findChild<TFrmVolume *>()->GetVolID(), high);
 }

@@ -54,13 +54,15 @@ QVector<Scenario> scenariosOfPackage(Sql::Connection &db, qint32 packageId)
 }
 
 // Both lists are found by the scenario's key, as every write addresses it: a gap or a repeat in
-// the scenarios' positions can then never show or edit another scenario's quotes.
+// the scenarios' positions can then never show or edit another scenario's quotes. The quotes
+// not yet held are offered (and "Add All" stores them) in the order they were created, said
+// in the SQL so that no index the file carries can change it.
 QVector<TQuotesData> quotesNotInScenario(Sql::Connection &db, qint32 packageId, qint32 volumeId)
 {
     Sql::Statement st = db.prepare(QStringLiteral(
         "SELECT QS_ID, QS_Name || ' : ' || QS_Description as QuoteName FROM QuoteSetup "
         "WHERE QS_ID NOT IN (SELECT VQ_QuoteSetupID as ID FROM VolumeQuotes WHERE VQ_VolumeID=:VolID) "
-        "AND QS_Package=:Package"));
+        "AND QS_Package=:Package ORDER BY QS_ID"));
     st.bind(VolID, volumeId).bind(QStringLiteral(":Package"), packageId);
     return readQuotes(st, 1, -1);
 }

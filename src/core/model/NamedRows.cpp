@@ -28,8 +28,17 @@ bool isReferenced(Sql::Connection &db, const QVector<Reference> &refs, qint64 id
     return used;
 }
 
+void requireFreeName(Sql::Connection &db, const Table &t, const QString &name, qint64 exceptKey)
+{
+    if (nameExists(db, t, name, exceptKey))
+        throw StaleWrite(t.subject, StaleWrite::Cause::NameTaken, name);
+}
+
 qint64 insert(Sql::Connection &db, const Table &t, const QString &name, const QString &description)
 {
+    Sql::Transaction tr(db);
+    // The window tested the name before; another copy may have stored it since.
+    requireFreeName(db, t, name);
     QString sql = QStringLiteral("INSERT INTO ") + t.table + QStringLiteral(" (") + t.name;
     QVariantMap params{{QStringLiteral("name"), name}};
     if (!t.description.isEmpty()) {
@@ -39,12 +48,17 @@ qint64 insert(Sql::Connection &db, const Table &t, const QString &name, const QS
         sql += QStringLiteral(") VALUES (:name)");
     }
     db.exec(sql, params);
-    return db.lastInsertId();
+    const qint64 id = db.lastInsertId();
+    tr.commit();
+    return id;
 }
 
-void update(Sql::Connection &db, const Table &t, qint64 key, const QString &name,
-            const QString &description)
+void update(Sql::Connection &db, const Table &t, qint64 key, const QString &shownName,
+            const QString &name, const QString &description, Rename rule)
 {
+    Sql::Transaction tr(db);
+    if (rule == Rename::FreeName && nameExists(db, t, name, key))
+        throw StaleWrite(t.subject, StaleWrite::Cause::NameTaken, name);
     QString sql = QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ") + t.name
                   + QStringLiteral("=:name");
     QVariantMap params{{QStringLiteral("name"), name}, {QStringLiteral("key"), key}};
@@ -53,14 +67,20 @@ void update(Sql::Connection &db, const Table &t, qint64 key, const QString &name
         params.insert(QStringLiteral("description"), description);
     }
     sql += QStringLiteral(" WHERE ") + t.key + QStringLiteral("=:key");
-    requireOneRowChanged(db.exec(sql, params), t.subject, name);
+    requireOneRowChanged(db.exec(sql, params), t.subject, shownName, name);
+    tr.commit();
 }
 
-void remove(Sql::Connection &db, const Table &t, qint64 key)
+bool removeUnused(Sql::Connection &db, const Table &t, const QVector<Reference> &refs, qint64 key)
 {
+    Sql::Transaction tr(db);
+    if (isReferenced(db, refs, key))
+        return false;
     db.exec(QStringLiteral("DELETE FROM ") + t.table + QStringLiteral(" WHERE ") + t.key
                 + QStringLiteral("=:key"),
             {{QStringLiteral("key"), key}});
+    tr.commit();
+    return true;
 }
 
 Sql::Query sortedList(const Table &t, const QString &column, const QString &collation)

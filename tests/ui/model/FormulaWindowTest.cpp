@@ -687,10 +687,8 @@ TEST_F(FormulaWindowTest, WhatWasTypedIntoTheSumBoxesStaysWhenTheDatabaseIsLocke
 
 TEST_F(FormulaWindowTest, JumpingToACentreWithoutCellsChoosesNoCell)
 {
+    db()->exec("INSERT INTO WC (WC_Name, WC_Description) VALUES ('Pack', '')", {});
     ModelStructure::insertCentre(*db(), 1, 2, 3); // a third centre, without cost elements
-    {
-        db()->exec("INSERT INTO WC (WC_Name, WC_Description) VALUES ('Pack', '')", {});
-    }
     open();
     choose(2, 1, 1);
     win->execModelTree = [&](TModelTree &tree) {

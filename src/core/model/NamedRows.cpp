@@ -34,20 +34,30 @@ void requireFreeName(Sql::Connection &db, const Table &t, const QString &name, q
         throw StaleWrite(t.subject, StaleWrite::Cause::NameTaken, name);
 }
 
-qint64 insert(Sql::Connection &db, const Table &t, const QString &name, const QString &description)
+qint64 insert(Sql::Connection &db, const Table &t, const QString &name, const QString &description,
+              const QVariantMap &more)
 {
     Sql::Transaction tr(db);
     // The window tested the name before; another copy may have stored it since.
     requireFreeName(db, t, name);
-    QString sql = QStringLiteral("INSERT INTO ") + t.table + QStringLiteral(" (") + t.name;
+    QString columns = t.name;
+    QString values = QStringLiteral(":name");
     QVariantMap params{{QStringLiteral("name"), name}};
     if (!t.description.isEmpty()) {
-        sql += QStringLiteral(", ") + t.description + QStringLiteral(") VALUES (:name, :description)");
+        columns += QStringLiteral(", ") + t.description;
+        values += QStringLiteral(", :description");
         params.insert(QStringLiteral("description"), description);
-    } else {
-        sql += QStringLiteral(") VALUES (:name)");
     }
-    db.exec(sql, params);
+    int i = 0;
+    for (auto c = more.begin(); c != more.end(); ++c, ++i) {
+        const QString p = QStringLiteral("more%1").arg(i);
+        columns += QStringLiteral(", ") + c.key();
+        values += QStringLiteral(", :") + p;
+        params.insert(p, c.value());
+    }
+    db.exec(QStringLiteral("INSERT INTO ") + t.table + QStringLiteral(" (") + columns
+                + QStringLiteral(") VALUES (") + values + QStringLiteral(")"),
+            params);
     const qint64 id = db.lastInsertId();
     tr.commit();
     return id;

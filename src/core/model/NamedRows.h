@@ -38,8 +38,10 @@ bool isReferenced(Sql::Connection &db, const QVector<Reference> &refs, qint64 id
 
 // Throws StaleWrite (NameTaken) when a row other than `exceptKey` has exactly `name`.
 void requireFreeName(Sql::Connection &db, const Table &t, const QString &name, qint64 exceptKey = -1);
-// Inserts name and description; returns the new key. The name must be free as stored now.
-qint64 insert(Sql::Connection &db, const Table &t, const QString &name, const QString &description);
+// Inserts name and description, and the columns of `more` (names fixed in code); returns the
+// new key. The name must be free as stored now.
+qint64 insert(Sql::Connection &db, const Table &t, const QString &name, const QString &description,
+              const QVariantMap &more = {});
 // Whether a rename must leave the name unique in the table.
 enum class Rename { AnyName, FreeName };
 // Writes name and description into row `key`, which the window showed as `shownName`. The row

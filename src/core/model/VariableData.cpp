@@ -29,13 +29,7 @@ bool isVariableNameUsed(Sql::Connection &db, const QString &name)
 
 qint64 insert(Sql::Connection &db, const QString &name, const QString &description, int type)
 {
-    Sql::Transaction tr(db);
-    NamedRows::requireFreeName(db, table(), name);
-    db.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableDescription, VariableType) VALUES (:name, :description, :type)"),
-            {{QStringLiteral("name"), name}, {QStringLiteral("description"), description}, {QStringLiteral("type"), type}});
-    const qint64 id = db.lastInsertId();
-    tr.commit();
-    return id;
+    return NamedRows::insert(db, table(), name, description, {{QStringLiteral("VariableType"), type}});
 }
 
 void update(Sql::Connection &db, qint64 id, const QString &shownName, const QString &name,

@@ -24,6 +24,8 @@ int ScriptedDialogs::question(const QString &caption, const QString &text, Icon 
                               const QStringList &buttons, int defaultButton, int escapeButton)
 {
     asked.append({Asked::Question, caption, text, icon, buttons, defaultButton, escapeButton, {}});
+    if (whileAsking)
+        whileAsking(asked.last());
     const QString a = take(answers, caption + QStringLiteral(": ") + text);
     if (a == QLatin1String("<close>"))
         return escapeButton;

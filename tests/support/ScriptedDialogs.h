@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVector>
 #include <deque>
+#include <functional>
 #include <memory>
 
 class ScriptedDialogs : public IDialogs
@@ -29,6 +30,9 @@ public:
     // "<close>" to close the box), for a file dialog the file name ("" = cancel).
     std::deque<QString> answers;
     QVector<Asked> asked;
+    // Runs while each question is open, before it is answered: what another copy of the
+    // program may do meanwhile.
+    std::function<void(const Asked &)> whileAsking;
 
     void message(const QString &caption, const QString &text, Icon icon) override;
     int question(const QString &caption, const QString &text, Icon icon,

@@ -58,7 +58,8 @@ public:
         KindChanged,  // no longer of the kind the window showed (a rate that became manual)
     };
 
-    StaleWrite(Subject subject, Cause cause, const QString &name = {}, const QString &stored = {})
+    StaleWrite(Subject subject, Cause cause, const QString &name = {}, const QString &stored = {},
+               const QString &typed = {})
         : Failure(QStringLiteral("Refused a write through a stale picture of the database (%1/%2) %3")
                       .arg(int(subject))
                       .arg(int(cause))
@@ -67,6 +68,7 @@ public:
         , m_cause(cause)
         , m_name(name)
         , m_stored(stored)
+        , m_typed(typed)
     {
     }
     Subject subject() const { return m_subject; }
@@ -75,18 +77,23 @@ public:
     QString name() const { return m_name; }
     // What is stored instead, where that helps the user (the sum a place has now).
     QString stored() const { return m_stored; }
+    // What the user typed for it, where that differs from name() (the new name of a rename).
+    QString typed() const { return m_typed; }
 
 private:
     Subject m_subject;
     Cause m_cause;
     QString m_name;
     QString m_stored;
+    QString m_typed;
 };
 
 // A write meant to change one stored row that changed none: the row was removed meanwhile (in
 // another window or program), and reporting success would drop what the user typed.
-inline void requireOneRowChanged(int changed, StaleWrite::Subject subject, const QString &name)
+// `name` is the row as the window showed it, `typed` what the user typed for it.
+inline void requireOneRowChanged(int changed, StaleWrite::Subject subject, const QString &name,
+                                 const QString &typed = {})
 {
     if (changed != 1)
-        throw StaleWrite(subject, StaleWrite::Cause::Gone, name);
+        throw StaleWrite(subject, StaleWrite::Cause::Gone, name, {}, typed);
 }

@@ -21,21 +21,29 @@ std::optional<Cell> load(Sql::Connection &db, qint32 modelID, qint32 wcID, qint3
     return Cell{st.text(0), !st.isNull(1) && st.integer(1) == 1};
 }
 
-void save(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID, const QString &formula, bool isAdder)
+void save(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID, const Cell &cell, const Cell &loaded)
 {
     Sql::Transaction tr(db);
-    const int changed =
-        db.exec(s("UPDATE ModelWC SET ModelWCFormula=:Formula, ModelWCisAdder=:isAdder "
-                  "WHERE ModelWCModelID=:ModelID AND ModelWCWCID=:WCID AND ModelWCCostElement=:CostID"),
-                {{s("Formula"), formula},
-                 {s("isAdder"), isAdder ? 1 : 0},
-                 {s("ModelID"), modelID},
-                 {s("WCID"), wcID},
-                 {s("CostID"), ceID}});
+    const std::optional<Cell> stored = load(db, modelID, wcID, ceID);
     // The editor read the cell earlier; the structure window may have removed it since, and a
     // write that matched no row must not pass for stored.
-    if (changed == 0)
-        throw StaleWrite(StaleWrite::Subject::Formula, StaleWrite::Cause::ParentGone, formula);
+    if (!stored)
+        throw StaleWrite(StaleWrite::Subject::Formula, StaleWrite::Cause::ParentGone, cell.formula);
+    if (!(*stored == loaded)) {
+        if (*stored == cell)
+            return; // stored meanwhile as typed here
+        // Another editor stored a formula after this one loaded the cell: writing over it would
+        // lose it without anyone having seen it.
+        throw StaleWrite(StaleWrite::Subject::Formula, StaleWrite::Cause::Changed, cell.formula,
+                         stored->formula);
+    }
+    db.exec(s("UPDATE ModelWC SET ModelWCFormula=:Formula, ModelWCisAdder=:isAdder "
+              "WHERE ModelWCModelID=:ModelID AND ModelWCWCID=:WCID AND ModelWCCostElement=:CostID"),
+            {{s("Formula"), cell.formula},
+             {s("isAdder"), cell.isAdder ? 1 : 0},
+             {s("ModelID"), modelID},
+             {s("WCID"), wcID},
+             {s("CostID"), ceID}});
     tr.commit();
 }
 

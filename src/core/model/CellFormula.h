@@ -13,12 +13,16 @@ struct Cell
 {
     QString formula;
     bool isAdder = true;
+    bool operator==(const Cell &) const = default;
 };
 
 // The first matching cell; none when the model has no such cell.
 std::optional<Cell> load(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID);
-// Throws StaleWrite, naming the formula, when the model no longer has such a cell.
-void save(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID, const QString &formula, bool isAdder);
+// Stores `cell` over `loaded`, what the editor read for the cell. Refused with StaleWrite (naming
+// the formula, nothing written) when the model no longer has such a cell, or when the stored
+// formula or flag is no longer `loaded` (another editor stored its own meanwhile) and not what
+// `cell` holds.
+void save(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID, const Cell &cell, const Cell &loaded);
 
 // The centre's position in the model and the cell's position in its centre; 0, 0 when the
 // model has no such cell.

@@ -34,18 +34,24 @@ int orderOf(Sql::Connection &db, qint64 id)
     return v.isValid() ? v.toInt() : -1;
 }
 
-bool move(Sql::Connection &db, qint64 id, int step)
+bool move(Sql::Connection &db, const Shown &shown, int step)
 {
     Sql::Transaction tr(db);
-    const int o = orderOf(db, id);
-    if (o < 1 || o + step < 1 || o + step > maxOrder(db))
+    const int o = orderOf(db, shown.id);
+    // The user chose the element where the list showed it: moved meanwhile, one step from where
+    // it is stored now is not the place the user meant.
+    if (o == -1)
+        throw StaleWrite(StaleWrite::Subject::CostElement, StaleWrite::Cause::Gone, shown.name);
+    if (o != shown.order)
+        throw StaleWrite(StaleWrite::Subject::CostElement, StaleWrite::Cause::Moved, shown.name);
+    if (o + step < 1 || o + step > maxOrder(db))
         return false;
     // The neighbour takes this order first; then two rows share it, so the moved element is
     // picked by its key.
     db.exec(QStringLiteral("UPDATE CostElement SET CostElementOrder=:curorder WHERE CostElementOrder=:other"),
             {{QStringLiteral("curorder"), o}, {QStringLiteral("other"), o + step}});
     db.exec(QStringLiteral("UPDATE CostElement SET CostElementOrder=:neworder WHERE CostElementID=:curID"),
-            {{QStringLiteral("neworder"), o + step}, {QStringLiteral("curID"), id}});
+            {{QStringLiteral("neworder"), o + step}, {QStringLiteral("curID"), shown.id}});
     tr.commit();
     return true;
 }
@@ -65,6 +71,7 @@ bool isCostExists(Sql::Connection &db, qint64 id)
 qint64 append(Sql::Connection &db, const QString &name)
 {
     Sql::Transaction tr(db);
+    NamedRows::requireFreeName(db, table(), name);
     db.exec(QStringLiteral("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:order, :element)"),
             {{QStringLiteral("order"), maxOrder(db) + 1}, {QStringLiteral("element"), name}});
     const qint64 id = db.lastInsertId();
@@ -72,25 +79,23 @@ qint64 append(Sql::Connection &db, const QString &name)
     return id;
 }
 
-void rename(Sql::Connection &db, qint64 id, const QString &name)
-{
-    NamedRows::update(db, table(), id, name, QString());
-}
-
-void remove(Sql::Connection &db, qint64 id)
+bool removeUnused(Sql::Connection &db, qint64 id)
 {
     Sql::Transaction tr(db);
+    if (isCostExists(db, id))
+        return false;
     const int o = orderOf(db, id);
     if (o == -1)
-        return;
+        return true;
     db.exec(QStringLiteral("DELETE FROM CostElement WHERE CostElementID=:costid"), {{QStringLiteral("costid"), id}});
     db.exec(QStringLiteral("UPDATE CostElement SET CostElementOrder=CostElementOrder-1 WHERE CostElementOrder>:curorder"),
             {{QStringLiteral("curorder"), o}});
     tr.commit();
+    return true;
 }
 
-bool moveUp(Sql::Connection &db, qint64 id) { return move(db, id, -1); }
-bool moveDown(Sql::Connection &db, qint64 id) { return move(db, id, +1); }
+bool moveUp(Sql::Connection &db, const Shown &shown) { return move(db, shown, -1); }
+bool moveDown(Sql::Connection &db, const Shown &shown) { return move(db, shown, +1); }
 
 Sql::Query listQuery()
 {

@@ -19,15 +19,24 @@ bool isNameExists(Sql::Connection &db, const QString &name);
 bool isCostExists(Sql::Connection &db, qint64 id);
 // The highest order, 0 for an empty table.
 int maxOrder(Sql::Connection &db);
-// Appends `name` as the last element; returns its key.
+// Appends `name` as the last element; returns its key. The name must be free as stored now
+// (StaleWrite otherwise).
 qint64 append(Sql::Connection &db, const QString &name);
-void rename(Sql::Connection &db, qint64 id, const QString &name);
-// Deletes the element and closes the gap; an element that is gone already deletes nothing.
-void remove(Sql::Connection &db, qint64 id);
+// Deletes the element and closes the gap, unless it is in use as stored now (false, nothing
+// deleted). An element that is gone already deletes nothing.
+bool removeUnused(Sql::Connection &db, qint64 id);
+// An element as the list showed it.
+struct Shown
+{
+    qint64 id = 0;
+    int order = 0;
+    QString name;
+};
 // Swap with the neighbour above / below. False (and nothing written) when the element is
-// first / last or gone.
-bool moveUp(Sql::Connection &db, qint64 id);
-bool moveDown(Sql::Connection &db, qint64 id);
+// first / last. An element that is gone or no longer at the order shown is refused
+// (StaleWrite): a step from elsewhere would not be the move the user chose.
+bool moveUp(Sql::Connection &db, const Shown &shown);
+bool moveDown(Sql::Connection &db, const Shown &shown);
 
 // The editor's list, in the elements' order.
 Sql::Query listQuery();

@@ -74,10 +74,13 @@ int cellCount(Sql::Connection &db, qint32 modelID, qint32 wcID)
         .toInt();
 }
 
-void insertCentre(Sql::Connection &db, qint32 modelID, int afterPos, qint32 wcID)
+void insertCentre(Sql::Connection &db, qint32 modelID, int afterPos, qint32 wcID, const QString &shownName)
 {
     Sql::Transaction tr(db);
     requireEditableModel(db, modelID);
+    // The list offered the centre earlier; a row for a centre deleted since names nothing.
+    if (!db.scalar(s("SELECT 1 FROM WC WHERE WC_ID=:wc"), {{s("wc"), wcID}}).isValid())
+        throw StaleWrite(StaleWrite::Subject::ModelCenter, StaleWrite::Cause::Gone, shownName);
     // A centre held twice would bring its cells into the model twice.
     if (positionOf(db, modelID, wcID) > 0)
         throw StaleWrite(StaleWrite::Subject::ModelCenter, StaleWrite::Cause::AlreadyThere);
@@ -92,10 +95,13 @@ void insertCentre(Sql::Connection &db, qint32 modelID, int afterPos, qint32 wcID
     tr.commit();
 }
 
-void insertCell(Sql::Connection &db, qint32 modelID, qint32 wcID, int afterPos, qint32 ceID)
+void insertCell(Sql::Connection &db, qint32 modelID, qint32 wcID, int afterPos, qint32 ceID,
+                const QString &shownName)
 {
     Sql::Transaction tr(db);
     requireEditableModel(db, modelID);
+    if (!db.scalar(s("SELECT 1 FROM CostElement WHERE CostElementID=:ce"), {{s("ce"), ceID}}).isValid())
+        throw StaleWrite(StaleWrite::Subject::CostElement, StaleWrite::Cause::Gone, shownName);
     if (positionOf(db, modelID, wcID) == 0 || afterPos < 0 || afterPos > cellCount(db, modelID, wcID))
         structureChanged();
     db.exec(s("UPDATE ModelWC SET ModelWCOrder=ModelWCOrder+1 "

@@ -21,12 +21,15 @@ int maxCentrePosition(Sql::Connection &db, qint32 modelID);
 int cellCount(Sql::Connection &db, qint32 modelID, qint32 wcID);
 
 // Inserts centre `wcID` at position afterPos + 1 (afterPos 0: first), shifting later ones. A
-// centre occurs once in a model: one there already is refused.
-void insertCentre(Sql::Connection &db, qint32 modelID, int afterPos, qint32 wcID);
+// centre occurs once in a model: one there already is refused, and so is a centre that is gone
+// (`shownName` names it as the list showed it).
+void insertCentre(Sql::Connection &db, qint32 modelID, int afterPos, qint32 wcID,
+                  const QString &shownName = {});
 // Inserts a cell of cost element `ceID` under centre `wcID` at position afterPos + 1, with no
 // formula and counted towards the price. The centre must be in the model; the same cost
-// element may occur twice under it.
-void insertCell(Sql::Connection &db, qint32 modelID, qint32 wcID, int afterPos, qint32 ceID);
+// element may occur twice under it; one that is gone is refused.
+void insertCell(Sql::Connection &db, qint32 modelID, qint32 wcID, int afterPos, qint32 ceID,
+                const QString &shownName = {});
 
 // Swaps the item at centre position w / cell position q (0: the centre itself) with its
 // neighbour above (direction -1) or below (+1). Returns false, changing nothing, when there

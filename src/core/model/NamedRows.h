@@ -32,13 +32,26 @@ struct Reference
 // True when any of the columns holds `id` in some row.
 bool isReferenced(Sql::Connection &db, const QVector<Reference> &refs, qint64 id);
 
-// Inserts name and description; returns the new key.
-qint64 insert(Sql::Connection &db, const Table &t, const QString &name, const QString &description);
-// Writes name and description into row `key`; throws Failure when no such row is left.
-void update(Sql::Connection &db, const Table &t, qint64 key, const QString &name,
-            const QString &description);
-// Deletes row `key`; a row that is gone already is no error.
-void remove(Sql::Connection &db, const Table &t, qint64 key);
+// The writes below check, inside their own transaction, what the window decided on when it last
+// read the table: another copy of the program may have changed the file meanwhile. A refused
+// write throws StaleWrite (naming the row as the window showed it) and writes nothing.
+
+// Throws StaleWrite (NameTaken) when a row other than `exceptKey` has exactly `name`.
+void requireFreeName(Sql::Connection &db, const Table &t, const QString &name, qint64 exceptKey = -1);
+// Inserts name and description, and the columns of `more` (names fixed in code); returns the
+// new key. The name must be free as stored now.
+qint64 insert(Sql::Connection &db, const Table &t, const QString &name, const QString &description,
+              const QVariantMap &more = {});
+// Whether a rename must leave the name unique in the table.
+enum class Rename { AnyName, FreeName };
+// Writes name and description into row `key`, which the window showed as `shownName`. The row
+// must still exist; with FreeName no other row may have the new name.
+void update(Sql::Connection &db, const Table &t, qint64 key, const QString &shownName,
+            const QString &name, const QString &description, Rename rule = Rename::AnyName);
+// Deletes row `key` unless one of `refs` holds it, the test and the delete in one transaction, so
+// that a use stored after the window's question still counts. Returns false when in use; a row
+// that is gone already is no error.
+bool removeUnused(Sql::Connection &db, const Table &t, const QVector<Reference> &refs, qint64 key);
 
 // Every row of the table ordered by `column` (with `collation`, e.g. "NOCASE", when given).
 // The column must be one of the table's own: any other name gives an empty query, so no text

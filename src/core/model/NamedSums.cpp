@@ -56,7 +56,7 @@ Sum load(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID)
 }
 
 void save(Sql::Connection &db, qint32 id, const QString &name, const QString &description,
-          qint32 modelID, qint32 wcID, qint32 ceID)
+          qint32 modelID, qint32 wcID, qint32 ceID, const QString &shownName)
 {
     if (name.isEmpty() && id == -1)
         return;
@@ -77,12 +77,12 @@ void save(Sql::Connection &db, qint32 id, const QString &name, const QString &de
                          "AND CalcVarWC=:wc AND CalcVarCE=:ce"),
                        {{s("id"), id}, {s("model"), modelID}, {s("wc"), wcID}, {s("ce"), ceID}})
                  .isValid())
-            throw StaleWrite(sumOf(ceID), StaleWrite::Cause::Gone, name);
+            throw StaleWrite(sumOf(ceID), StaleWrite::Cause::Gone, shownName, {}, name);
         requireOneRowChanged(
             db.exec(s("UPDATE Variables SET VariableName=:name, VariableDescription=:description "
                       "WHERE VariableID=:id"),
                     {{s("name"), name}, {s("description"), description}, {s("id"), id}}),
-            sumOf(ceID), name);
+            sumOf(ceID), shownName, name);
     } else {
         // Only this model's link goes: a copied model that shares the variable keeps its sum.
         db.exec(s("DELETE FROM CalcVariable WHERE CalcVarVarID=:id AND CalcVarModel=:model "

@@ -28,9 +28,10 @@ Sum load(Sql::Connection &db, qint32 modelID, qint32 wcID, qint32 ceID);
 // name removes this place's link and, once no model links the variable any more, the
 // variable itself. An empty name where there is no sum writes nothing. A new sum needs its place
 // in the model and no sum there yet, as stored when the transaction runs; otherwise StaleWrite,
-// naming the stored sum, and nothing is written.
+// naming the stored sum, and nothing is written. A rename needs this place's link to the sum the
+// window showed as `shownName`, as stored now; otherwise StaleWrite naming it.
 void save(Sql::Connection &db, qint32 id, const QString &name, const QString &description,
-          qint32 modelID, qint32 wcID, qint32 ceID);
+          qint32 modelID, qint32 wcID, qint32 ceID, const QString &shownName = {});
 // The look-up of `load` as a trace line shows it, values written into the text. For reading
 // only: it never runs.
 QString loadTrace(qint32 modelID, qint32 wcID, qint32 ceID);

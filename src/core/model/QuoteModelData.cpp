@@ -39,26 +39,38 @@ bool isModelUsed(Sql::Connection &db, qint64 id)
 qint64 insert(Sql::Connection &db, const QString &name, const QString &description, int version,
               const QString &currency)
 {
+    Sql::Transaction tr(db);
+    // The version was offered (and agreed to) earlier; another copy may have added a version of
+    // the name since, and two rows of one name and version would be two models nobody can tell
+    // apart.
+    int next = 1;
+    if (isNameExists(db, name, next) && next != version)
+        throw StaleWrite(StaleWrite::Subject::QuoteModel, StaleWrite::Cause::NameTaken, name,
+                         QString::number(next - 1));
+    if (next != version)
+        throw StaleWrite(StaleWrite::Subject::QuoteModel, StaleWrite::Cause::Gone, name);
     db.exec(QStringLiteral("INSERT INTO QuoteModel (ModelName, ModelDescription, ModelVersion, ModelCurrency) "
                            "VALUES (:name, :description, :version, :currency)"),
             {{QStringLiteral("name"), name}, {QStringLiteral("description"), description},
              {QStringLiteral("version"), version}, {QStringLiteral("currency"), currency}});
-    return db.lastInsertId();
+    const qint64 id = db.lastInsertId();
+    tr.commit();
+    return id;
 }
 
-void update(Sql::Connection &db, qint64 id, const QString &name, const QString &description,
-            const QString &currency)
+void update(Sql::Connection &db, qint64 id, const QString &shownName, const QString &name,
+            const QString &description, const QString &currency)
 {
+    Sql::Transaction tr(db);
     const int n = db.exec(
         QStringLiteral("UPDATE QuoteModel SET ModelName=:name, ModelDescription=:description, "
                        "ModelCurrency=COALESCE(:currency, ModelCurrency) WHERE ModelID=:id"),
         {{QStringLiteral("name"), name}, {QStringLiteral("description"), description},
          {QStringLiteral("currency"), currency.isNull() ? QVariant() : QVariant(currency)},
          {QStringLiteral("id"), id}});
-    requireOneRowChanged(n, StaleWrite::Subject::QuoteModel, name);
+    requireOneRowChanged(n, StaleWrite::Subject::QuoteModel, shownName, name);
+    tr.commit();
 }
-
-void remove(Sql::Connection &db, qint64 id) { NamedRows::remove(db, table(), id); }
 
 const QStringList &currencyCodes()
 {

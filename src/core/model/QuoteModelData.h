@@ -20,14 +20,15 @@ const QVector<NamedRows::Reference> &references();
 bool isNameExists(Sql::Connection &db, const QString &name, int &version);
 // A model with a centre in its structure or with a quote header is in use.
 bool isModelUsed(Sql::Connection &db, qint64 id);
+// Adds version `version` of `name`, which must still be the next version of that name as stored
+// now: a version added meanwhile (or one deleted, so that the number is no longer next) is
+// refused with StaleWrite and nothing is written.
 qint64 insert(Sql::Connection &db, const QString &name, const QString &description, int version,
               const QString &currency);
-// The version never changes here. A null `currency` keeps the stored one. Throws Failure when
-// the row is gone.
-void update(Sql::Connection &db, qint64 id, const QString &name, const QString &description,
-            const QString &currency);
-// Deletes the header row only.
-void remove(Sql::Connection &db, qint64 id);
+// Writes the row the window showed as `shownName`. The version never changes here. A null
+// `currency` keeps the stored one. A row that is gone is refused (StaleWrite).
+void update(Sql::Connection &db, qint64 id, const QString &shownName, const QString &name,
+            const QString &description, const QString &currency);
 
 // The 179 ISO 4217 codes offered: "EUR", "USD", then the rest alphabetically.
 const QStringList &currencyCodes();

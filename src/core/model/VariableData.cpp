@@ -29,22 +29,43 @@ bool isVariableNameUsed(Sql::Connection &db, const QString &name)
 
 qint64 insert(Sql::Connection &db, const QString &name, const QString &description, int type)
 {
-    db.exec(QStringLiteral("INSERT INTO Variables (VariableName, VariableDescription, VariableType) VALUES (:name, :description, :type)"),
-            {{QStringLiteral("name"), name}, {QStringLiteral("description"), description}, {QStringLiteral("type"), type}});
-    return db.lastInsertId();
+    return NamedRows::insert(db, table(), name, description, {{QStringLiteral("VariableType"), type}});
 }
 
-void update(Sql::Connection &db, qint64 id, const QString &name, const QString &description,
-            const QVariant &type)
+void update(Sql::Connection &db, qint64 id, const QString &shownName, const QString &name,
+            const QString &description, const QVariant &type)
 {
-    const int n = db.exec(
-        QStringLiteral("UPDATE Variables SET VariableName=:name, VariableDescription=:description, VariableType=:type WHERE VariableID=:id"),
-        {{QStringLiteral("name"), name}, {QStringLiteral("description"), description},
-         {QStringLiteral("type"), type}, {QStringLiteral("id"), id}});
-    requireOneRowChanged(n, StaleWrite::Subject::Variable, name);
+    Sql::Transaction tr(db);
+    const QVector<QVariantList> stored = db.rows(
+        QStringLiteral("SELECT VariableName, VariableType IS :type FROM Variables WHERE VariableID=:id"),
+        {{QStringLiteral("type"), type}, {QStringLiteral("id"), id}});
+    if (stored.isEmpty())
+        throw StaleWrite(StaleWrite::Subject::Variable, StaleWrite::Cause::Gone, shownName, {}, name);
+    // Formulas name the variable by its stored name, which another copy may have changed (and
+    // used) since the window loaded it: the in-use test looks at what is stored now.
+    const QString storedName = stored.first().value(0).toString();
+    const bool retyped = stored.first().value(1).toInt() == 0;
+    if ((name != storedName || retyped) && isVariableNameUsed(db, storedName))
+        throw StaleWrite(StaleWrite::Subject::Variable, StaleWrite::Cause::InUse, shownName, storedName, name);
+    db.exec(QStringLiteral("UPDATE Variables SET VariableName=:name, VariableDescription=:description, VariableType=:type WHERE VariableID=:id"),
+            {{QStringLiteral("name"), name}, {QStringLiteral("description"), description},
+             {QStringLiteral("type"), type}, {QStringLiteral("id"), id}});
+    tr.commit();
 }
 
-void remove(Sql::Connection &db, qint64 id) { NamedRows::remove(db, table(), id); }
+bool removeUnused(Sql::Connection &db, qint64 id)
+{
+    Sql::Transaction tr(db);
+    const QVariant name = db.scalar(QStringLiteral("SELECT VariableName FROM Variables WHERE VariableID=:id"),
+                                    {{QStringLiteral("id"), id}});
+    if (!name.isValid())
+        return true;
+    if (isVariableNameUsed(db, name.toString()))
+        return false;
+    db.exec(QStringLiteral("DELETE FROM Variables WHERE VariableID=:id"), {{QStringLiteral("id"), id}});
+    tr.commit();
+    return true;
+}
 
 Sql::Query listQuery()
 {

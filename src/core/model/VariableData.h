@@ -16,12 +16,16 @@ bool isNameExists(Sql::Connection &db, const QString &name);
 // Some model formula names the variable in brackets. The match is SQL LIKE's: ASCII letters
 // without regard to case, and "_" or "%" inside the name match as wildcards.
 bool isVariableNameUsed(Sql::Connection &db, const QString &name);
+// The name must be free among variables of every type, as stored now (StaleWrite otherwise).
 qint64 insert(Sql::Connection &db, const QString &name, const QString &description, int type);
-// Throws Failure when the row is gone.
-void update(Sql::Connection &db, qint64 id, const QString &name, const QString &description,
-            const QVariant &type);
-// Deletes the variable's row only: its rate periods and quote lines stay.
-void remove(Sql::Connection &db, qint64 id);
+// Writes the row the window loaded as `shownName`. A new name or type is refused (StaleWrite,
+// nothing written) while formulas use the variable under its stored name, and so is a row that
+// is gone.
+void update(Sql::Connection &db, qint64 id, const QString &shownName, const QString &name,
+            const QString &description, const QVariant &type);
+// Deletes the variable's row only (its rate periods and quote lines stay), unless a formula
+// uses its stored name (false, nothing deleted). A row that is gone already is no error.
+bool removeUnused(Sql::Connection &db, qint64 id);
 // The grid text of a type: its name for 0 and 1, else the number.
 QString typeText(const QVariant &type);
 

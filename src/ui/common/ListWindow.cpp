@@ -330,6 +330,7 @@ void ListWindow::GridDblClick()
 void ListWindow::loadRow(int row)
 {
     ed_name->setText(model->value(row, m_rows.name).toString());
+    LoadedName = ed_name->text();
     if (!m_rows.description.isEmpty())
         ed_description->setText(model->value(row, m_rows.description).toString());
     setEdited(model->key(row));
@@ -341,14 +342,51 @@ void ListWindow::clearInputs()
     ed_description->clear();
 }
 
-void ListWindow::writeAndReset(const std::function<void()> &write)
+bool ListWindow::storeAndReload(const std::function<void()> &write)
+{
+    bool stored = false;
+    reloadOnFailure([&] { stored = storeOrShowStored(write, [this] { showStored(); }); },
+                    [this] { reload(); });
+    if (stored)
+        reload();
+    return stored;
+}
+
+bool ListWindow::writeAndReset(const std::function<void()> &write)
 {
     // After a failure the list shows what the file now holds and the inputs keep what the user
     // typed; the error box then reports it.
-    writeThenReload(write, [this] { reload(); });
+    if (!storeAndReload(write))
+        return false;
     clearInputs();
     setEdited(-1);
     clearSelection();
+    return true;
+}
+
+void ListWindow::showStored()
+{
+    reload();
+    if (EditedID == -1)
+        return;
+    const int row = model->rowOfKey(EditedID);
+    if (row < 0) {
+        // Nothing left to save over; "Add As New" still stores what was typed.
+        setEdited(-1);
+        return;
+    }
+    setCurrentRow(row);
+    loadedRowStored(row);
+}
+
+void ListWindow::loadedRowStored(int row)
+{
+    LoadedName = model->value(row, m_rows.name).toString();
+}
+
+NamedRows::Rename ListWindow::renameRule() const
+{
+    return m_texts.renameClash.isEmpty() ? NamedRows::Rename::AnyName : NamedRows::Rename::FreeName;
 }
 
 bool ListWindow::nameExists(const QString &name)
@@ -361,11 +399,6 @@ bool ListWindow::nameExistsElsewhere(const QString &name, qint64 id)
     return NamedRows::nameExists(*m_db, m_rows, name, id);
 }
 
-bool ListWindow::isInUse(int row)
-{
-    return NamedRows::isReferenced(*m_db, m_references, model->key(row));
-}
-
 void ListWindow::saveNew()
 {
     writeAndReset([this] { NamedRows::insert(*m_db, m_rows, ed_name->text(), ed_description->text()); });
@@ -374,11 +407,15 @@ void ListWindow::saveNew()
 void ListWindow::overwrite(qint64 id)
 {
     writeAndReset([this, id] {
-        NamedRows::update(*m_db, m_rows, id, ed_name->text(), ed_description->text());
+        NamedRows::update(*m_db, m_rows, id, LoadedName, ed_name->text(), ed_description->text(),
+                          renameRule());
     });
 }
 
-void ListWindow::deleteRow(qint64 id) { NamedRows::remove(*m_db, m_rows, id); }
+bool ListWindow::deleteUnlessUsed(qint64 id)
+{
+    return NamedRows::removeUnused(*m_db, m_rows, m_references, id);
+}
 
 void ListWindow::btn_addClick()
 {
@@ -437,12 +474,10 @@ void ListWindow::btn_deleteClick()
     writeThenReload(
         [&] {
             for (int row : rows) {
-                if (isInUse(row)) {
-                    refused = true;
-                } else {
-                    deleteRow(model->key(row));
+                if (deleteUnlessUsed(model->key(row)))
                     deleted = true;
-                }
+                else
+                    refused = true;
             }
             failed = false;
         },

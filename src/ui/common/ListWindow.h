@@ -11,11 +11,14 @@
 //   grid->setObjectName(...); model->setColumns(...); setColumnWidths({...});
 //   (optional) add input rows, buttons beside the move slot, widgets under the grid
 //   finishSetup(WorkCenters::listQuery());      // lays the window out, opens the list
-// The hooks (nameExists, nameExistsElsewhere, isInUse, saveNew, overwrite, deleteRow) follow the
+// The hooks (nameExists, nameExistsElsewhere, saveNew, overwrite, deleteUnlessUsed) follow the
 // shared named-rows rules of that table; a member overrides only those its rules change.
 //
 // Every write goes through writeAndReset(): whatever happens the list is read again (so an
-// error never leaves it empty or stale), and only a write that succeeded clears the inputs.
+// error never leaves it empty or stale), and only a write that succeeded clears the inputs. The
+// core checks, in the write's own transaction, what the window showed (another copy of the
+// program may have changed the file since); a write it refuses is said in plain words, the list
+// shows what is stored, and the inputs keep what the user typed.
 
 #include "core/common/QueryModel.h"
 #include "core/model/NamedRows.h"
@@ -58,7 +61,8 @@ public:
     // member's hooks.
     bool isNameExists(const QString &Name) { return nameExists(Name); }
     void OverWriteAt(qint64 ID) { overwrite(ID); }
-    void Delete(qint64 ID) { deleteRow(ID); }
+    // Deletes the row unless it is in use as stored when the delete runs.
+    void Delete(qint64 ID) { deleteUnlessUsed(ID); }
 
     qint32 editedId() const { return EditedID; }
     QueryModel *listModel() const { return model; }
@@ -77,7 +81,8 @@ protected:
     {
         QString existsCaption;   // "Calc Center Exists"
         QString exists;          // on "Add As New"
-        QString renameClash;     // on "Save Edited"; empty: no name test on that path
+        QString renameClash;     // on "Save Edited"; empty: no name test on that path, and a
+                                 // rename may take another row's name
         QString overwrite;       // question "Overwrite"; empty: no question
         QString deleteQuestion;  // question "Delete"
         QString deleteFailure;   // information "Delete failure"
@@ -88,19 +93,22 @@ protected:
     virtual bool nameExists(const QString &name);
     // Another row than `id` has exactly this name (the rename test of "Save Edited").
     virtual bool nameExistsElsewhere(const QString &name, qint64 id);
-    // Some reference of setRows holds the row's key.
-    virtual bool isInUse(int row);
     // Writes name and description as a new row, through writeAndReset.
     virtual void saveNew();
     // Writes name and description into row `id`, through writeAndReset.
     virtual void overwrite(qint64 id);
-    virtual void deleteRow(qint64 id);
+    // Deletes row `id` unless it is in use (by the references of setRows); false when in use.
+    // The test and the delete run in one transaction.
+    virtual bool deleteUnlessUsed(qint64 id);
     // The rows "Delete Selected" acts on: the selected rows, or the current one.
     virtual QVector<int> rowsToDelete() const;
     // Fills the inputs from a row (the double click).
     virtual void loadRow(int row);
     // Empties the inputs after a write.
     virtual void clearInputs();
+    // After a refused write the list was read again and the loaded row is still stored at
+    // `row`: what was loaded is taken from what is stored, the inputs keep what the user typed.
+    virtual void loadedRowStored(int row);
     // Runs whenever the grid's current row may have changed, also after every reload.
     virtual void currentRowChanged() {}
     // The query for a click on the title of `field`; empty leaves the order as it is.
@@ -111,8 +119,14 @@ protected:
     void setRows(const NamedRows::Table &table, const QVector<NamedRows::Reference> &references = {});
     void finishSetup(const Sql::Query &openingQuery);
     // Runs `write`, then reloads the list whatever happened; on success resets the inputs,
-    // EditedID, "Save Edited" and the selection. An error is passed on after the reload.
-    void writeAndReset(const std::function<void()> &write);
+    // EditedID, "Save Edited" and the selection and returns true. A write the core refused as
+    // stale is said, and the list shows what is stored with the loaded row current (none loaded
+    // once it is gone); the inputs stay. Any other error is passed on after the reload.
+    bool writeAndReset(const std::function<void()> &write);
+    // As writeAndReset, without touching the inputs or the loaded row on success.
+    bool storeAndReload(const std::function<void()> &write);
+    // The rename rule of "Save Edited".
+    NamedRows::Rename renameRule() const;
     // Reloads the list, keeping the query; afterwards the first row is current, none selected.
     void reload();
     void reloadWith(const Sql::Query &query);
@@ -144,6 +158,7 @@ protected:
 
     // ---- controls and state ---------------------------------------------------------------
     qint32 EditedID = -1;
+    QString LoadedName; // the name of the loaded row, as the list showed it
     QLineEdit *ed_name;
     QLineEdit *ed_description;
     QLabel *lbl_Calc_Center;
@@ -161,6 +176,7 @@ protected:
 
 private:
     void runQuery(const std::function<void()> &query);
+    void showStored();
 
     QVector<QPair<QLabel *, QWidget *>> m_inputRows;
 };

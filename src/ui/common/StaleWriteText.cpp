@@ -54,6 +54,12 @@ QString named(const StaleWrite &e)
     return e.name().isEmpty() ? s("The ") + n : s("The %1 \"%2\"").arg(n, e.name());
 }
 
+// What the user typed, where the refusal carries it apart from the row's shown name.
+QString typedOr(const StaleWrite &e)
+{
+    return e.typed().isEmpty() ? e.name() : e.typed();
+}
+
 // Words for refusals that only one window meets, where the general ones would say less.
 QString particular(const StaleWrite &e)
 {
@@ -73,10 +79,11 @@ QString particular(const StaleWrite &e)
                          .arg(e.name());
         case Cause::Gone:
             return place(e.subject())
-                   + s(" no longer has the sum it showed (it was removed in another window), so it was "
-                       "not renamed to \"%1\". The stored state is shown now; type the name again to add "
-                       "it as a new sum.")
-                         .arg(e.name());
+                   + (e.name().isEmpty() ? s(" no longer has the sum it showed")
+                                         : s(" no longer has the sum \"%1\"").arg(e.name()))
+                   + s(" (it was removed in another window), so it was not renamed to \"%1\". The stored "
+                       "state is shown now; type the name again to add it as a new sum.")
+                         .arg(typedOr(e));
         default:
             return {};
         }
@@ -98,6 +105,26 @@ QString particular(const StaleWrite &e)
         if (e.cause() == Cause::AlreadyThere)
             return s("This calc center is already in the model (it was added in another window), so it "
                      "was not added again. The structure is shown as stored now.");
+        if (e.cause() == Cause::Gone)
+            return named(e) + s(" no longer exists (it was deleted in another window), so it was not "
+                                "added to the model. The lists are shown as stored now.");
+        return {};
+    case Subject::Variable:
+        if (e.cause() == Cause::InUse)
+            return (e.stored() == e.name()
+                        ? named(e) + s(" is now used in model formulas (it was used in another window)")
+                        : named(e) + s(" is now named \"%1\" and used in model formulas (it was changed "
+                                       "in another window)")
+                                         .arg(e.stored()))
+                   + s(", so its name and type cannot be changed; nothing was stored. What is stored "
+                       "is shown now.");
+        return {};
+    case Subject::QuoteModel:
+        if (e.cause() == Cause::NameTaken)
+            return s("Version %1 of the quote model \"%2\" was stored in another window meanwhile, so "
+                     "nothing was stored. The models are shown as stored now; add it again to be "
+                     "offered the next version number.")
+                .arg(e.stored(), e.name());
         return {};
     case Subject::Rate:
         if (e.cause() == Cause::KindChanged || e.cause() == Cause::Gone)
@@ -110,6 +137,12 @@ QString particular(const StaleWrite &e)
             return s("This calc element is no longer in the model (it was removed in another window), "
                      "so its formula was not stored. The formula was:\n\n")
                    + e.name();
+        if (e.cause() == Cause::Changed)
+            return s("The formula of this calc element was changed in another window meanwhile, so "
+                     "yours was not stored. The stored formula is:\n\n")
+                   + e.stored()
+                   + s("\n\nYours stays in the editor: leave the calc element again to store it over "
+                       "the stored one, or change it first.");
         return {};
     case Subject::Scenario:
         switch (e.cause()) {
@@ -160,8 +193,12 @@ QString staleWriteText(const StaleWrite &e)
     const QString shown = s(" What is stored is shown now.");
     switch (e.cause()) {
     case Cause::Gone:
-        return named(e) + s(" no longer exists (it was deleted in another window), so nothing was "
-                            "changed.")
+        return named(e)
+               + (e.typed().isEmpty() || e.typed() == e.name()
+                      ? s(" no longer exists (it was deleted in another window), so nothing was changed.")
+                      : s(" no longer exists (it was deleted in another window), so it was not renamed "
+                          "to \"%1\".")
+                            .arg(e.typed()))
                + shown;
     case Cause::ParentGone:
         return named(e) + s(" was not stored: what it belongs to was deleted in another window.") + shown;

@@ -89,11 +89,15 @@ void TCostElements::move(bool up)
     const int row = currentRow();
     if (row < 0)
         return;
-    const qint64 id = model->key(row);
-    writeThenReload([&] { up ? CostElements::moveUp(*m_db, id) : CostElements::moveDown(*m_db, id); },
-                    [this] { reload(); });
-    // The moved element stays current, so repeated clicks move it further.
-    setCurrentRow(model->rowOfKey(id), true);
+    // The move starts from where the list showed the element: the core refuses it when the
+    // element is stored elsewhere by now.
+    const CostElements::Shown shown{model->key(row),
+                                    model->value(row, QStringLiteral("CostElementOrder")).toInt(),
+                                    model->value(row, QStringLiteral("CostElementName")).toString()};
+    storeAndReload([&] { up ? CostElements::moveUp(*m_db, shown) : CostElements::moveDown(*m_db, shown); });
+    // The moved element stays current, so repeated clicks move it further; after a refusal it
+    // is current where it is stored.
+    setCurrentRow(model->rowOfKey(shown.id), true);
 }
 
 bool TCostElements::isCostExists(qint64 ID) { return CostElements::isCostExists(*m_db, ID); }
@@ -103,4 +107,4 @@ void TCostElements::saveNew()
     writeAndReset([this] { CostElements::append(*m_db, ed_name->text()); });
 }
 
-void TCostElements::deleteRow(qint64 id) { CostElements::remove(*m_db, id); }
+bool TCostElements::deleteUnlessUsed(qint64 id) { return CostElements::removeUnused(*m_db, id); }

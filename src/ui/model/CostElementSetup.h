@@ -21,7 +21,7 @@ public:
 protected:
     // A new element goes last; a deleted one leaves no gap in the order.
     void saveNew() override;
-    void deleteRow(qint64 id) override;
+    bool deleteUnlessUsed(qint64 id) override;
     void currentRowChanged() override;
     Sql::Query sortQuery(const QString &field) const override;
 

@@ -260,15 +260,15 @@ void TQMSForm::structureOperation(const std::function<void()> &write)
     // The write sets the node to select again only once it has succeeded.
     ReselectWCPos = -1;
     ReselectCEPos = -1;
-    guarded([&] {
-        writeThenReload(write, [this] {
-            // A write refused because a quote took the model meanwhile leaves the window
-            // view-only from here on.
-            ModelUsed = IsModelUsedInQuotes(*m_db, ModelID);
-            ReFreshData();
-            ReReadWCs();
-        });
-    });
+    const auto showStored = [this] {
+        // A write refused because a quote took the model meanwhile leaves the window view-only
+        // from here on; a centre or cost element deleted meanwhile leaves the lists.
+        ModelUsed = IsModelUsedInQuotes(*m_db, ModelID);
+        ReFreshData();
+        ReReadWCs();
+        fillList(celist, CostElements::choices(*m_db));
+    };
+    guarded([&] { reloadOnFailure([&] { if (storeOrShowStored(write, showStored)) showStored(); }, showStored); });
 }
 
 void TQMSForm::wclistDblClick(QListWidgetItem *item)
@@ -276,9 +276,10 @@ void TQMSForm::wclistDblClick(QListWidgetItem *item)
     if (!item || !wclist->isEnabled() || ModelUsed || ModelID <= 0)
         return;
     const qint32 wc = item->data(Qt::UserRole).toInt();
+    const QString shown = item->text();
     structureOperation([&] {
         const int p = SelWCPos;
-        ModelStructure::insertCentre(*m_db, ModelID, p, wc);
+        ModelStructure::insertCentre(*m_db, ModelID, p, wc, shown);
         ReselectWCPos = p + 1;
         ReselectCEPos = 0;
     });
@@ -289,9 +290,10 @@ void TQMSForm::celistDblClick(QListWidgetItem *item)
     if (!item || !celist->isEnabled() || ModelUsed || ModelID <= 0 || SelWCPos < 1)
         return;
     const qint32 ce = item->data(Qt::UserRole).toInt();
+    const QString shown = item->text();
     structureOperation([&] {
         const int p = SelCEPos;
-        ModelStructure::insertCell(*m_db, ModelID, SelWCID, p, ce);
+        ModelStructure::insertCell(*m_db, ModelID, SelWCID, p, ce, shown);
         ReselectWCPos = SelWCPos;
         ReselectCEPos = p + 1;
     });

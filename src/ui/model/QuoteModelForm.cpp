@@ -150,6 +150,6 @@ void TModelForm::overwrite(qint64 ID)
     // A stored code that the list does not offer shows no entry; it is kept, not blanked.
     const QString currency = cb_currency->currentIndex() < 0 ? QString() : cb_currency->currentText();
     writeAndReset([this, ID, currency] {
-        QuoteModels::update(*m_db, ID, ed_name->text(), ed_description->text(), currency);
+        QuoteModels::update(*m_db, ID, LoadedName, ed_name->text(), ed_description->text(), currency);
     });
 }

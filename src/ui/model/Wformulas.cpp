@@ -9,7 +9,6 @@
 #include "core/model/VariableData.h"
 #include "core/model/buildquote.h"
 #include "ui/common/BracketFreeEdit.h"
-#include "ui/common/StaleWriteText.h"
 #include "ui/common/EditingDone.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
@@ -331,23 +330,47 @@ void TFormulaWindow::ClearCenterSelection()
     ClearCenterDetails();
 }
 
-void TFormulaWindow::SaveCostElementFormula()
+bool TFormulaWindow::SaveCostElementFormula()
 {
-    const QString formula = CalcString->toPlainText();
-    const bool adder = isAdder->checkState() != Qt::Unchecked;
-    try {
-        CellFormula::save(*m_db, ModelID, WCID, CEID, formula, adder);
-    } catch (const StaleWrite &e) {
-        // The cell was removed elsewhere: the formula has no place left, so the message carries
-        // its text and the window lets it go; keeping it pending would block every way of
-        // leaving the cell, closing the window included. A formula only shown goes unsaid.
-        if (hasTypedChange())
-            showErrorBox(staleWriteText(e));
+    const CellFormula::Cell typed{CalcString->toPlainText(), isAdder->checkState() != Qt::Unchecked};
+    const CellFormula::Cell loaded{m_cellFormula, m_cellIsAdder};
+    if (!hasTypedChange()) {
+        // A formula the window only showed is written back over itself alone: a newer one that
+        // another editor stored meanwhile is shown instead, and a cell removed meanwhile is left
+        // without a word, since nothing of the user's is lost.
+        try {
+            CellFormula::save(*m_db, ModelID, WCID, CEID, typed, loaded);
+        } catch (const StaleWrite &) {
+            GetCalcDetails();
+        }
+        FormulaChanged = false;
+        return true;
     }
+    bool kept = false;
+    const bool stored = storeOrShowStored(
+        [&] { CellFormula::save(*m_db, ModelID, WCID, CEID, typed, loaded); },
+        [&] {
+            // Another editor stored its formula meanwhile (the message shows it): the typed one
+            // stays, and what is stored now counts as loaded, so leaving the cell again stores
+            // the typed one over it knowingly. A cell removed meanwhile has no place for the
+            // formula; the message carries its text and the window lets it go, since keeping it
+            // pending would block every way of leaving the cell, closing the window included.
+            const std::optional<CellFormula::Cell> cell = CellFormula::load(*m_db, ModelID, WCID, CEID);
+            if (!cell)
+                return;
+            m_cellFormula = cell->formula;
+            m_cellIsAdder = cell->isAdder;
+            kept = true;
+        });
+    if (kept)
+        return false;
     // Cleared only once the write is committed: a failed save keeps the typed text pending.
     FormulaChanged = false;
-    m_cellFormula = formula;
-    m_cellIsAdder = adder;
+    if (stored) {
+        m_cellFormula = typed.formula;
+        m_cellIsAdder = typed.isAdder;
+    }
+    return true;
 }
 
 bool TFormulaWindow::hasTypedChange() const
@@ -365,30 +388,36 @@ void TFormulaWindow::closeEvent(QCloseEvent *event)
     // the cell closes without writing, so it neither overwrites what another editor saved
     // meanwhile nor fails on a locked file. A failed write keeps the window open with the text;
     // the error box says why.
-    if (hasTypedChange() && !guarded([this] { SaveCostElementFormula(); })) {
+    bool left = false;
+    if (hasTypedChange() && !(guarded([&] { left = SaveCostElementFormula(); }) && left)) {
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
 }
 
-void TFormulaWindow::savePending(LookupCombo *level, qint32 chosen)
+bool TFormulaWindow::savePending(LookupCombo *level, qint32 chosen)
 {
     if (!(FormulaChanged && WCID != -1 && ModelID != -1 && CEID != -1))
-        return;
+        return true;
+    bool left = false;
     try {
-        SaveCostElementFormula();
+        left = SaveCostElementFormula();
     } catch (...) {
-        // The new choice is not loaded, so the list goes back to the cell the memo still
-        // belongs to: a name shown over another cell's formula invites edits to the wrong cell.
         level->setKey(chosen);
         throw;
     }
+    // The new choice is not loaded, so the list goes back to the cell the memo still belongs
+    // to: a name shown over another cell's formula invites edits to the wrong cell.
+    if (!left)
+        level->setKey(chosen);
+    return left;
 }
 
 void TFormulaWindow::Modelschange()
 {
-    savePending(Models, ModelID);
+    if (!savePending(Models, ModelID))
+        return;
     ModelID = Models->currentIndex() < 0 ? -1 : qint32(Models->key());
     if (ModelID > -1) {
         CBWorkCenter->setRows(ModelStructure::centres(*m_db, ModelID));
@@ -406,7 +435,8 @@ void TFormulaWindow::Modelschange()
 
 void TFormulaWindow::Cbworkcenterchange()
 {
-    savePending(CBWorkCenter, WCID);
+    if (!savePending(CBWorkCenter, WCID))
+        return;
     const int index = CBWorkCenter->currentIndex();
     if (index == 0) {
         SetTaggedControlsEnabled(2, false);
@@ -432,7 +462,8 @@ void TFormulaWindow::SetCostElementSQL(qint32 modelID, qint32 wcID)
 
 void TFormulaWindow::DBCostElementChange()
 {
-    savePending(DBCostElement, CEID);
+    if (!savePending(DBCostElement, CEID))
+        return;
     // No entry chosen (a position past the list) counts as none.
     const qint32 id = DBCostElement->currentIndex() < 0 ? -1 : qint32(DBCostElement->key());
     DebugLog(QStringLiteral("Value:%1!...").arg(id));
@@ -568,8 +599,8 @@ void TFormulaWindow::CheckButtonClick()
 
 void TFormulaWindow::ModelCheckButtonClick()
 {
-    if (FormulaChanged)
-        SaveCostElementFormula();
+    if (FormulaChanged && !SaveCostElementFormula())
+        return;
     TQuoteCreator creator(*m_db);
     creator.Init(ModelID);
     creator.checkQuoteModel();
@@ -581,7 +612,8 @@ void TFormulaWindow::ModelCheckButtonClick()
 
 void TFormulaWindow::checkVarsClick()
 {
-    SaveCostElementFormula();
+    if (!SaveCostElementFormula())
+        return;
     TQuoteCreator creator(*m_db);
     creator.Init(ModelID);
     creator.getVariableList();
@@ -590,18 +622,20 @@ void TFormulaWindow::checkVarsClick()
 void TFormulaWindow::GetSumCenter()
 {
     showSum(NamedSums::load(*m_db, ModelID, WCID, NamedSums::WholeCentre), SumCenter,
-            SumCenterDescription, SumCenterID);
+            SumCenterDescription, SumCenterID, m_shownSumCenter);
 }
 
 void TFormulaWindow::GetSumElement()
 {
     DebugLog(NamedSums::loadTrace(ModelID, WCID, CEID));
-    showSum(NamedSums::load(*m_db, ModelID, WCID, CEID), SumElement, SumElementDescription, SumElementID);
+    showSum(NamedSums::load(*m_db, ModelID, WCID, CEID), SumElement, SumElementDescription, SumElementID,
+            m_shownSumElement);
 }
 
 void TFormulaWindow::showSum(const NamedSums::Sum &sum, BracketFreeEdit *name,
-                             QLineEdit *description, qint32 &id)
+                             QLineEdit *description, qint32 &id, QString &shown)
 {
+    shown = sum.name;
     name->setText(sum.name);
     description->setText(sum.description);
     // Pasted brackets put back the name shown for this place (empty when it has none), never
@@ -634,30 +668,25 @@ void TFormulaWindow::saveSum(bool centre)
     const QString name = centre ? SumCenter->text() : SumElement->text();
     const QString description = centre ? SumCenterDescription->text() : SumElementDescription->text();
     const qint32 ce = centre ? NamedSums::WholeCentre : CEID;
+    const QString shown = centre ? m_shownSumCenter : m_shownSumElement;
+    const auto reload = [&] { centre ? GetSumCenter() : GetSumElement(); };
     // A failed save is rolled back and shown after the reload, which puts what the database
     // holds into the id and the description box's state; the boxes keep what the user typed,
-    // so the next end of editing tries again. A save refused because another window stored a
-    // sum for the place (or removed the place) shows the stored state instead: the typed name
-    // was meant for a place without a sum, and the message names it.
-    bool written = false;
-    bool stale = false;
+    // so the next end of editing tries again. A save refused because another window changed the
+    // sum of the place (stored one, removed it or the place) shows the stored state instead:
+    // the typed name was meant for the sum the window showed, and the message names it.
     guarded([&] {
-        writeThenReload(
+        reloadOnFailure(
             [&] {
-                try {
-                    NamedSums::save(*m_db, id, name, description, ModelID, WCID, ce);
-                } catch (const StaleWrite &) {
-                    stale = true;
-                    throw;
-                }
-                written = true;
+                if (storeOrShowStored(
+                        [&] { NamedSums::save(*m_db, id, name, description, ModelID, WCID, ce, shown); },
+                        reload))
+                    reload();
             },
             [&] {
-                centre ? GetSumCenter() : GetSumElement();
-                if (!written && !stale) {
-                    (centre ? SumCenter : SumElement)->setText(name);
-                    (centre ? SumCenterDescription : SumElementDescription)->setText(description);
-                }
+                reload();
+                (centre ? SumCenter : SumElement)->setText(name);
+                (centre ? SumCenterDescription : SumElementDescription)->setText(description);
             });
     });
 }

@@ -65,13 +65,17 @@ private:
     void SetCostElementSQL(qint32 modelID, qint32 wcID);
     void GetCalcDetails();
     void GetWCElementOrders();
-    void SaveCostElementFormula();
+    // Writes what the user typed for the chosen cell; a formula only shown is not written.
+    // Returns false when a refused write keeps the typed text in the window, which then stays
+    // on the cell.
+    bool SaveCostElementFormula();
     // The memo or the flag differs from what the chosen cell held when it was loaded or last
     // saved.
     bool hasTypedChange() const;
     // Writes a pending change before a close-up of `level` replaces the cell; when the write
-    // fails, `level` shows `chosen` again (the id it held for the cell) and the error goes on.
-    void savePending(LookupCombo *level, qint32 chosen);
+    // fails or is refused, `level` shows `chosen` again (the id it held for the cell), the error
+    // goes on, and false says that the close-up goes no further.
+    bool savePending(LookupCombo *level, qint32 chosen);
     bool CheckInsertPosition() const;
     void FillUpVariables();
     void FillUpRates();
@@ -93,7 +97,7 @@ private:
     void GetSumCenter();
     void GetSumElement();
     void showSum(const NamedSums::Sum &sum, BracketFreeEdit *name, QLineEdit *description,
-                 qint32 &id);
+                 qint32 &id, QString &shown);
     void FillUpSums();
     void SaveSumCenter();
     void SaveSumElement();
@@ -134,6 +138,8 @@ private:
     qint32 CEOrder = 0;
     qint32 SumCenterID = 0;
     qint32 SumElementID = 0;
+    QString m_shownSumCenter;  // the names the sums had when last loaded
+    QString m_shownSumElement;
     QString m_memoText; // the memo's text before its latest change
     // What the chosen cell held when it was loaded or last saved by this window.
     QString m_cellFormula;

@@ -1,6 +1,5 @@
 #include "ui/model/ratetables.h"
 
-#include "core/app/Failure.h"
 #include "ui/common/CalendarDateEdit.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
@@ -205,14 +204,11 @@ void TRateForm::btn_SaveValueClick()
     // refused paste, stands for the value stored, not for the rounded number it reads as.
     if (!e.ValueIsNull && Numbers::standsFor(text, e.Value))
         v = e.Value;
-    try {
-        RateTable::setValue(*m_db, e, RateDate->sqlText(), *v);
-    } catch (const StaleWrite &) {
-        // The rate is gone from the table: the list shows what is stored, and the value, which
-        // has no place to go, is let go with the message.
-        ReadRateTable();
-        throw;
-    }
+    // A rate gone from the table: the list shows what is stored, and the value, which has no
+    // place to go, is let go with the message.
+    if (!storeOrShowStored([&] { RateTable::setValue(*m_db, e, RateDate->sqlText(), *v); },
+                           [this] { ReadRateTable(); }))
+        return;
     btn_SaveValue->setEnabled(false);
     ReadRateTable();
 }

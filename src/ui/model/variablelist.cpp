@@ -55,16 +55,27 @@ TVarsList::TVarsList(Sql::Database db, QWidget *parent)
     finishSetup(Variables::listQuery());
 }
 
+int TVarsList::typeIndex(int row) const
+{
+    const QVariant type = model->value(row, QStringLiteral("VariableType"));
+    const bool listed = type.toString() == QLatin1String("0") || type.toString() == QLatin1String("1");
+    return listed ? type.toInt() : -1;
+}
+
 void TVarsList::loadRow(int row)
 {
     ListWindow::loadRow(row);
-    const QVariant type = model->value(row, QStringLiteral("VariableType"));
     // A stored type that the combo does not offer shows no entry.
-    const bool listed = type.toString() == QLatin1String("0") || type.toString() == QLatin1String("1");
-    ed_type->setCurrentIndex(listed ? type.toInt() : -1);
-    LoadedName = ed_name->text();
+    ed_type->setCurrentIndex(typeIndex(row));
     LoadedType = ed_type->currentIndex();
-    m_storedType = type;
+    m_storedType = model->value(row, QStringLiteral("VariableType"));
+}
+
+void TVarsList::loadedRowStored(int row)
+{
+    ListWindow::loadedRowStored(row);
+    LoadedType = typeIndex(row);
+    m_storedType = model->value(row, QStringLiteral("VariableType"));
 }
 
 void TVarsList::clearInputs()
@@ -79,7 +90,8 @@ void TVarsList::btn_saveditedClick()
         btn_addClick();
         return;
     }
-    // Formulas name a variable by its text; a new name or type would leave them dangling.
+    // Formulas name a variable by its text; a new name or type would leave them dangling. The
+    // write tests the stored name again, which another copy may have changed and used meanwhile.
     const bool changed = ed_name->text() != LoadedName || ed_type->currentIndex() != LoadedType;
     if (changed && isVariableNameUsed(LoadedName)) {
         dialogs().message(QStringLiteral("Variable exist"),
@@ -90,9 +102,9 @@ void TVarsList::btn_saveditedClick()
     OverWriteAt(EditedID);
 }
 
-bool TVarsList::isInUse(int row)
+bool TVarsList::deleteUnlessUsed(qint64 id)
 {
-    return isVariableNameUsed(model->value(row, QStringLiteral("VariableName")).toString());
+    return Variables::removeUnused(*m_db, id);
 }
 
 bool TVarsList::isVariableNameUsed(const QString &name)
@@ -112,6 +124,6 @@ void TVarsList::overwrite(qint64 key)
     // With no entry chosen the stored type stays: saving a description must not retype.
     const QVariant type = ed_type->currentIndex() < 0 ? m_storedType : QVariant(ed_type->currentIndex());
     writeAndReset([this, key, type] {
-        Variables::update(*m_db, key, ed_name->text(), ed_description->text(), type);
+        Variables::update(*m_db, key, LoadedName, ed_name->text(), ed_description->text(), type);
     });
 }

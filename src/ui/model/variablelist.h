@@ -21,15 +21,18 @@ public:
 
 protected:
     // In use: named in some model formula. The writes carry the type.
-    bool isInUse(int row) override;
+    bool deleteUnlessUsed(qint64 id) override;
     void saveNew() override;
     void overwrite(qint64 id) override;
     void loadRow(int row) override;
     void clearInputs() override;
+    void loadedRowStored(int row) override;
 
 private:
+    // The type combo's index for the row's stored type; -1 for a type the combo does not offer.
+    int typeIndex(int row) const;
+
     QComboBox *ed_type;
-    QString LoadedName;
     int LoadedType = -1;
     QVariant m_storedType; // the loaded row's VariableType as stored
 };

@@ -30,6 +30,14 @@ protected:
                             {{QStringLiteral("n"), name}})
             .toLongLong();
     }
+    // The element as a fresh list shows it.
+    CostElements::Shown shown(const QString &name)
+    {
+        const QVariant order = db()->scalar(
+            QStringLiteral("SELECT CostElementOrder FROM CostElement WHERE CostElementName=:n"),
+            {{QStringLiteral("n"), name}});
+        return {id(name), order.toInt(), name};
+    }
 };
 
 TEST_F(CostElementDataTest, OrderStaysOneToNThroughEveryOperation)
@@ -64,16 +72,16 @@ TEST_F(CostElementDataTest, OrderStaysOneToNThroughEveryOperation)
         SCOPED_TRACE(s.name.toStdString() + " -> " + s.expected.toStdString());
         switch (s.op) {
         case Add: CostElements::append(*db(), s.name); break;
-        case Up: EXPECT_EQ(CostElements::moveUp(*db(), id(s.name)), s.moved); break;
-        case Down: EXPECT_EQ(CostElements::moveDown(*db(), id(s.name)), s.moved); break;
-        case Remove: CostElements::remove(*db(), id(s.name)); break;
+        case Up: EXPECT_EQ(CostElements::moveUp(*db(), shown(s.name)), s.moved); break;
+        case Down: EXPECT_EQ(CostElements::moveDown(*db(), shown(s.name)), s.moved); break;
+        case Remove: EXPECT_TRUE(CostElements::removeUnused(*db(), id(s.name))); break;
         }
         EXPECT_EQ(ordered().join(QLatin1Char(',')), s.expected);
     }
-    // Gone elements: nothing moves, nothing is deleted.
-    EXPECT_FALSE(CostElements::moveUp(*db(), 999));
-    EXPECT_FALSE(CostElements::moveDown(*db(), 999));
-    CostElements::remove(*db(), 999);
+    // Gone elements: nothing moves (the move is refused), nothing is deleted.
+    EXPECT_THROW(CostElements::moveUp(*db(), {999, 1, QStringLiteral("Z")}), StaleWrite);
+    EXPECT_THROW(CostElements::moveDown(*db(), {999, 1, QStringLiteral("Z")}), StaleWrite);
+    EXPECT_TRUE(CostElements::removeUnused(*db(), 999));
     EXPECT_EQ(ordered(), QStringList{QStringLiteral("E")});
 }
 
@@ -87,9 +95,9 @@ TEST_F(CostElementDataTest, FailedWritesLeaveTheOrderAsItWas)
                                   "WHEN NEW.CostElementID = (SELECT CostElementID FROM CostElement WHERE CostElementName='B') "
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     }
-    EXPECT_THROW(CostElements::moveUp(*db(), id(QStringLiteral("B"))), Sql::Error);
-    EXPECT_THROW(CostElements::moveDown(*db(), id(QStringLiteral("A"))), Sql::Error);
-    EXPECT_THROW(CostElements::remove(*db(), id(QStringLiteral("A"))), Sql::Error);
+    EXPECT_THROW(CostElements::moveUp(*db(), shown(QStringLiteral("B"))), Sql::Error);
+    EXPECT_THROW(CostElements::moveDown(*db(), shown(QStringLiteral("A"))), Sql::Error);
+    EXPECT_THROW(CostElements::removeUnused(*db(), id(QStringLiteral("A"))), Sql::Error);
     EXPECT_EQ(ordered().join(QLatin1Char(',')), QStringLiteral("A,B,C"));
 }
 
@@ -104,10 +112,11 @@ TEST_F(CostElementDataTest, InUseByModelCellQuoteLineOrCalculatedSum)
         {"INSERT INTO CalcVariable (CalcVarCE) VALUES (:id)"},
     };
     for (const Case &c : cases) {
-        const qint64 e = CostElements::append(*db(), QStringLiteral("x"));
+        const qint64 e = CostElements::append(*db(), QString::fromLatin1(c.sql));
         EXPECT_FALSE(CostElements::isCostExists(*db(), e));
         db()->exec(QString::fromLatin1(c.sql), {{QStringLiteral("id"), e}});
         EXPECT_TRUE(CostElements::isCostExists(*db(), e)) << c.sql;
+        EXPECT_FALSE(CostElements::removeUnused(*db(), e)) << c.sql;
     }
 }
 

@@ -38,12 +38,4 @@ TEST_F(NamedRowsTest, NameTestIsExactAndCanSkipOneRow)
         EXPECT_EQ(NamedRows::nameExists(*db(), t, c.name, c.except), c.exists) << c.name.toStdString();
 }
 
-TEST_F(NamedRowsTest, ChangingAVanishedRowIsAnError)
-{
-    EXPECT_THROW(NamedRows::update(*db(), Packages::table(), 42, QStringLiteral("x"), QString()), Failure);
-    EXPECT_THROW(Variables::update(*db(), 42, QStringLiteral("x"), QString(), 1), Failure);
-    EXPECT_THROW(QuoteModels::update(*db(), 42, QStringLiteral("x"), QString(), QStringLiteral("EUR")), Failure);
-    NamedRows::remove(*db(), Packages::table(), 42); // deleting what is gone is no error
-}
-
 } // namespace

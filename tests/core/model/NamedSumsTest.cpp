@@ -20,6 +20,12 @@ protected:
         for (int i = 1; i <= 20; ++i)
             db()->exec("INSERT INTO QuoteModel (ModelName, ModelDescription, ModelVersion, ModelCurrency) "
                        "VALUES (:n, '', 1, 'EUR')", {{"n", QString("M%1").arg(i)}});
+        // Centres and cost elements 1 to 20, which the structures below name.
+        for (int i = 1; i <= 20; ++i) {
+            db()->exec("INSERT INTO WC (WC_Name) VALUES (:n)", {{"n", QString("C%1").arg(i)}});
+            db()->exec("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (:o, :n)",
+                       {{"o", i}, {"n", QString("E%1").arg(i)}});
+        }
         // Models 1 and 2 both hold centre 4 with the cells of cost elements 2 and 3.
         for (qint32 model : {1, 2}) {
             ModelStructure::insertCentre(*db(), model, 0, 4);
@@ -252,7 +258,7 @@ TEST_F(NamedSumsTest, CellFormulaRoundTrip)
     ASSERT_TRUE(cell);
     EXPECT_TRUE(cell->formula.isEmpty());
     EXPECT_TRUE(cell->isAdder);
-    CellFormula::save(*db(), 1, 10, 5, "[Labour]*2", false);
+    CellFormula::save(*db(), 1, 10, 5, {"[Labour]*2", false}, *cell);
     cell = CellFormula::load(*db(), 1, 10, 5);
     EXPECT_EQ(cell->formula, "[Labour]*2");
     EXPECT_FALSE(cell->isAdder);

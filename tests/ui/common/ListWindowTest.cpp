@@ -184,4 +184,103 @@ TEST_F(ListWindowKeyboardTest, TheCurrentRowIsMarkedAndDeleteSelectedActsOnWhatI
     }
 }
 
+// Another copy of the program changes the file while this one's question is open: "Yes" must
+// neither double a name nor write to a row that is gone, nor delete what is in use now.
+class ListWindowStaleTest : public TempEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        TempEnvTest::SetUp();
+        makeDatabase();
+    }
+    ScriptedDialogsScope dlg;
+};
+
+TEST_F(ListWindowStaleTest, WhatAnotherCopyDidWhileTheQuestionWasOpenCounts)
+{
+    struct Family
+    {
+        const char *what;
+        std::function<ListWindow *()> make;
+        const char *grid;
+        const char *table, *name;
+        const char *noun;
+        const char *use; // makes row 1 used
+    };
+    const Family families[] = {
+        {"centres", [this] { return new TWorkCenterForm(db()); }, "CenterGrid", "WC", "WC_Name", "calc center",
+         "INSERT INTO QuoteModelSetup (ModelSModelID, ModelSWCID, ModelSWCOrder) VALUES (1, 1, 1)"},
+        {"packages", [this] { return new TPackageForm(db()); }, "PackageGrid", "Package", "Pack_Name", "package",
+         "INSERT INTO QuoteSetup (QS_Package) VALUES (1)"},
+    };
+    enum Meanwhile { Nothing, NameTaken, Deleted, Used };
+    for (const Family &fam : families) {
+        for (Meanwhile meanwhile : {Nothing, NameTaken, Deleted, Used}) {
+            SCOPED_TRACE(std::string(fam.what) + " " + std::to_string(int(meanwhile)));
+            const QString table = QString::fromLatin1(fam.table), name = QString::fromLatin1(fam.name);
+            db()->exec(QStringLiteral("DELETE FROM %1; DELETE FROM QuoteModelSetup; DELETE FROM QuoteSetup; "
+                                      "DELETE FROM sqlite_sequence")
+                           .arg(table));
+            db()->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES ('Old')").arg(table, name), {});
+            const auto count = [&](const QString &n) {
+                return db()->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=:n").arg(table, name), {{QStringLiteral("n"), n}}).toInt();
+            };
+            std::unique_ptr<ListWindow> w(fam.make());
+            ListWindowDriver d(w.get(), QString::fromLatin1(fam.grid));
+            dlg->asked.clear();
+            dlg->whileAsking = [&](const ScriptedDialogs::Asked &a) {
+                Sql::Connection other(db()->fileName());
+                if (a.caption == QLatin1String("Delete") && meanwhile != Used)
+                    return;
+                if (meanwhile == NameTaken)
+                    other.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES ('New')").arg(table, name), {});
+                else if (meanwhile == Deleted)
+                    other.exec(QStringLiteral("DELETE FROM %1").arg(table), {});
+                else if (meanwhile == Used)
+                    other.exec(QString::fromLatin1(fam.use), {});
+            };
+
+            // "Save Edited": the name test ran before the question "Overwrite".
+            d.doubleClickRow(0);
+            d.type(QStringLiteral("ed_name"), QStringLiteral("New"));
+            dlg->answers = {QStringLiteral("Yes")};
+            d.click(QStringLiteral("btn_savedited"));
+            const QString noun = QString::fromLatin1(fam.noun);
+            if (meanwhile == NameTaken) {
+                EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral(
+                              "Error: Another %1 named \"New\" was stored in another window meanwhile, so nothing "
+                              "was stored. What is stored is shown now. Choose another name.").arg(noun)});
+                EXPECT_EQ(count(QStringLiteral("New")), 1);
+                EXPECT_EQ(count(QStringLiteral("Old")), 1);
+                EXPECT_EQ(w->editedId(), 1); // still loaded: another name can be saved over it
+            } else if (meanwhile == Deleted) {
+                EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral(
+                              "Error: The %1 \"Old\" no longer exists (it was deleted in another window), so it "
+                              "was not renamed to \"New\". What is stored is shown now.").arg(noun)});
+                EXPECT_EQ(d.rows(), 0);
+                EXPECT_EQ(w->editedId(), -1); // nothing left to save over; "Add As New" stores it
+                EXPECT_FALSE(d.enabled(QStringLiteral("btn_savedited")));
+            } else {
+                EXPECT_TRUE(dlg->messages().isEmpty());
+                EXPECT_EQ(count(QStringLiteral("New")), 1);
+            }
+            // The typed name stays after a refusal, and is let go once stored.
+            EXPECT_EQ(d.text(QStringLiteral("ed_name")),
+                      meanwhile == NameTaken || meanwhile == Deleted ? QStringLiteral("New") : QString());
+            if (meanwhile == Deleted)
+                continue;
+
+            // "Delete Selected": the in-use test runs with the delete, after the question.
+            dlg->asked.clear();
+            d.clickRow(d.rowOf(meanwhile == NameTaken ? QStringLiteral("Old") : QStringLiteral("New")));
+            dlg->answers = {QStringLiteral("Yes")};
+            d.click(QStringLiteral("btn_delete"));
+            if (meanwhile == Used)
+                EXPECT_EQ(dlg->messages().size(), 1);
+            EXPECT_EQ(d.rows(), meanwhile == Nothing ? 0 : 1);
+        }
+    }
+}
+
 } // namespace

@@ -183,4 +183,27 @@ TEST_F(CostElementSetupTest, EnterClosesWithoutSaving)
     EXPECT_TRUE(stored().isEmpty());
 }
 
+TEST_F(CostElementSetupTest, AMoveFromAStaleListIsRefusedAndTheStoredOrderShown)
+{
+    seed({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    TCostElements f(db());
+    ListWindowDriver d(&f, QStringLiteral("CostGrid"));
+    d.clickRow(2); // C, shown third
+    {
+        Sql::Connection other(db()->fileName());
+        other.exec(QStringLiteral("UPDATE CostElement SET CostElementOrder=4-CostElementOrder"));
+    }
+    d.click(QStringLiteral("btn_up"));
+    EXPECT_EQ(dlg->messages(),
+              QStringList{QStringLiteral("Error: The cost element \"C\" was moved in another window, so nothing "
+                                         "was changed here. What is stored is shown now. Choose it again.")});
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("1:C"), QStringLiteral("2:B"), QStringLiteral("3:A")}));
+    // The list is read again, with C current where it is stored; its buttons say so.
+    EXPECT_EQ(d.column(1), (QStringList{QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
+    EXPECT_EQ(currentName(d), QStringLiteral("C"));
+    EXPECT_EQ(moves(d), QStringLiteral("-d"));
+    d.click(QStringLiteral("btn_down"));
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("1:B"), QStringLiteral("2:C"), QStringLiteral("3:A")}));
+}
+
 } // namespace

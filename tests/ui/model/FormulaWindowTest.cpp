@@ -128,7 +128,7 @@ protected:
     QLineEdit *sumCentre = nullptr, *sumCentreDesc = nullptr, *sumCell = nullptr, *sumCellDesc = nullptr;
 };
 
-} // namespace
+
 
 TEST_F(FormulaWindowTest, OpensOnTheModelLevelWithTheVariableLists)
 {
@@ -687,10 +687,8 @@ TEST_F(FormulaWindowTest, WhatWasTypedIntoTheSumBoxesStaysWhenTheDatabaseIsLocke
 
 TEST_F(FormulaWindowTest, JumpingToACentreWithoutCellsChoosesNoCell)
 {
+    db()->exec("INSERT INTO WC (WC_Name, WC_Description) VALUES ('Pack', '')", {});
     ModelStructure::insertCentre(*db(), 1, 2, 3); // a third centre, without cost elements
-    {
-        db()->exec("INSERT INTO WC (WC_Name, WC_Description) VALUES ('Pack', '')", {});
-    }
     open();
     choose(2, 1, 1);
     win->execModelTree = [&](TModelTree &tree) {
@@ -774,3 +772,83 @@ TEST_F(FormulaWindowTest, AFormulaTypedForACellRemovedMeanwhileIsNamedAndLetGo)
     EXPECT_TRUE(dlg->asked.isEmpty());
     EXPECT_EQ(win->ceID(), 1);
 }
+
+TEST_F(FormulaWindowTest, AFormulaAnotherCopyStoredMeanwhileIsNotWrittenOver)
+{
+    open();
+    const auto otherCopyStores = [this](const QString &formula) {
+        Sql::Connection other(db()->fileName());
+        other.exec("UPDATE ModelWC SET ModelWCFormula=:f WHERE ModelWCModelID=1 AND ModelWCWCID=1 "
+                   "AND ModelWCCostElement=1", {{"f", formula}});
+    };
+    // Only shown here: leaving the cell, "Check Model" and "Check Variables" write nothing
+    // over the newer formula, and say nothing.
+    struct Leave
+    {
+        const char *what;
+        std::function<void()> leave;
+    };
+    win->execModelTree = [](TModelTree &) { return int(QDialog::Rejected); };
+    const Leave ways[] = {
+        {"choosing another cell", [&] { elements->choose(2); }},
+        {"Check Model", [&] { QTest::mouseClick(button("ModelCheckButton"), Qt::LeftButton); }},
+        {"Check Variables", [&] { QTest::mouseClick(button("checkVars"), Qt::LeftButton); }},
+    };
+    for (const Leave &w : ways) {
+        SCOPED_TRACE(w.what);
+        setFormula(1, 1, "[Hours]*[Labour rate]");
+        choose(2, 1, 1);
+        otherCopyStores("[Hours]*9");
+        dlg->asked.clear();
+        w.leave();
+        EXPECT_TRUE(dlg->asked.isEmpty());
+        EXPECT_EQ(storedFormula(1, 1), "[Hours]*9");
+    }
+
+    // Typed here as well: the refusal shows the stored formula, the typed one stays in the
+    // editor on its cell, and leaving the cell again stores it knowingly.
+    setFormula(1, 1, "[Hours]*[Labour rate]");
+    choose(2, 1, 1);
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "*2");
+    otherCopyStores("[Hours]*9");
+    dlg->asked.clear();
+    elements->choose(2);
+    EXPECT_EQ(dlg->messages(),
+              QStringList{"Error: The formula of this calc element was changed in another window "
+                          "meanwhile, so yours was not stored. The stored formula is:\n\n[Hours]*9\n\n"
+                          "Yours stays in the editor: leave the calc element again to store it over the "
+                          "stored one, or change it first."});
+    EXPECT_EQ(storedFormula(1, 1), "[Hours]*9");
+    EXPECT_EQ(memo->toPlainText(), "[Hours]*[Labour rate]*2");
+    EXPECT_EQ(win->ceID(), 1);
+    EXPECT_EQ(elements->currentIndex(), 1);
+    elements->choose(2);
+    EXPECT_EQ(dlg->messages().size(), 1);
+    EXPECT_EQ(storedFormula(1, 1), "[Hours]*[Labour rate]*2");
+    EXPECT_EQ(win->ceID(), 2);
+}
+
+TEST_F(FormulaWindowTest, ARefusedSumRenameNamesTheSumShownAndAddsNothingLater)
+{
+    NamedSums::save(*db(), -1, "Mill total", "", 1, 1, NamedSums::WholeCentre);
+    open();
+    choose(2, 1, 1);
+    {
+        Sql::Connection other(db()->fileName());
+        const NamedSums::Sum sum = NamedSums::load(other, 1, 1, NamedSums::WholeCentre);
+        NamedSums::save(other, sum.id, "", "", 1, 1, NamedSums::WholeCentre);
+    }
+    sumCentre->setText("Mill sum");
+    endEditing(sumCentre);
+    EXPECT_EQ(dlg->messages(),
+              QStringList{"Error: This calc center no longer has the sum \"Mill total\" (it was removed in "
+                          "another window), so it was not renamed to \"Mill sum\". The stored state is shown "
+                          "now; type the name again to add it as a new sum."});
+    // The box shows what is stored: ending its editing again adds nothing.
+    EXPECT_EQ(sumCentre->text(), "");
+    endEditing(sumCentre);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Variables WHERE VariableType=2"), 0);
+}
+
+} // namespace

@@ -107,6 +107,7 @@ protected:
         }
         return out;
     }
+    int count(const char *sql) { return db()->scalar(sql).toInt(); }
     QStringList listTexts(QListWidget *l)
     {
         QStringList out;
@@ -328,6 +329,25 @@ TEST_F(QMSFormTest, AChangeThroughAStaleTreeIsRefusedAndTheStoredStructureShown)
              doubleClick(wclist, "W4 : centre 4");
          },
          {"W2.. E2 E1", "W1.. E1", "W3.. E1", "W4.."}},
+        // Deleted from the other copy's own list: a row for it would name nothing.
+        {"a centre deleted meanwhile", [&] { db()->exec("DELETE FROM WC WHERE WC_ID=5", {}); },
+         [&] {
+             select(node(4));
+             doubleClick(wclist, "W5 : centre 5");
+         },
+         {"W2.. E2 E1", "W1.. E1", "W3.. E1", "W4.."}},
+        {"a cost element deleted meanwhile",
+         [&] {
+             db()->exec("INSERT INTO CostElement (CostElementOrder, CostElementName) VALUES (4, 'E4')", {});
+             form->findChild<QListWidget *>("celist")->addItem("E4"); // as a list read before
+             celist->item(celist->count() - 1)->setData(Qt::UserRole, 4);
+             db()->exec("DELETE FROM CostElement WHERE CostElementID=4", {});
+         },
+         [&] {
+             select(node(4));
+             doubleClick(celist, "E4");
+         },
+         {"W2.. E2 E1", "W1.. E1", "W3.. E1", "W4.."}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -339,7 +359,15 @@ TEST_F(QMSFormTest, AChangeThroughAStaleTreeIsRefusedAndTheStoredStructureShown)
         EXPECT_TRUE(dlg->messages().first().startsWith("Error: ")) << qPrintable(dlg->messages().first());
         EXPECT_EQ(shown(), c.shownAfter);
     }
+    EXPECT_EQ(dlg->messages(), QStringList{"Error: The cost element \"E4\" no longer exists (it was deleted "
+                                           "in another window), so nothing was changed. What is stored is "
+                                           "shown now."});
     EXPECT_FALSE(listTexts(wclist).contains("W4 : centre 4"));
+    EXPECT_FALSE(listTexts(wclist).contains("W5 : centre 5"));
+    EXPECT_FALSE(listTexts(celist).contains("E4"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM QuoteModelSetup WHERE ModelSWCID=5")
+                  + count("SELECT COUNT(*) FROM ModelWC WHERE ModelWCCostElement=4"),
+              0);
 
     // A quote made from the model meanwhile: the change is refused and the window is view-only.
     combo->choose(1);

@@ -203,4 +203,31 @@ TEST_F(QuoteModelFormTest, EnterAndEscapeDoNotClose)
     EXPECT_TRUE(f.isVisible());
 }
 
+TEST_F(QuoteModelFormTest, AVersionAnotherCopyAddedWhileTheQuestionWasOpenIsNotAddedTwice)
+{
+    TModelForm f(db());
+    ListWindowDriver d(&f, QStringLiteral("ModelGrid"));
+    fill(d, QStringLiteral("Pump"), QStringLiteral("USD"), QStringLiteral("mine"));
+    dlg->whileAsking = [this](const ScriptedDialogs::Asked &) {
+        Sql::Connection other(db()->fileName());
+        QuoteModels::insert(other, QStringLiteral("Pump"), QStringLiteral("theirs"), 4, QStringLiteral("EUR"));
+    };
+    dlg->answers = {QStringLiteral("Yes")};
+    d.click(QStringLiteral("btn_add"));
+    dlg->whileAsking = nullptr;
+    EXPECT_EQ(dlg->messages(),
+              QStringList{QStringLiteral(
+                  "Error: Version 4 of the quote model \"Pump\" was stored in another window meanwhile, so "
+                  "nothing was stored. The models are shown as stored now; add it again to be offered the "
+                  "next version number.")});
+    EXPECT_EQ(stored().filter(QStringLiteral("Pump|4|")), QStringList{QStringLiteral("Pump|4|EUR|theirs")});
+    EXPECT_EQ(d.rows(), 5);
+    // What was typed stays; adding it again offers the next free version.
+    EXPECT_EQ(d.text(QStringLiteral("ed_description")), QStringLiteral("mine"));
+    dlg->answers = {QStringLiteral("Yes")};
+    d.click(QStringLiteral("btn_add"));
+    EXPECT_TRUE(dlg->asked.last().text.endsWith(QStringLiteral("version number: 5 ?")));
+    EXPECT_EQ(stored().last(), QStringLiteral("Pump|5|USD|mine"));
+}
+
 } // namespace

@@ -224,4 +224,34 @@ TEST_F(VariablesTest, EnterAndEscapeDoNotClose)
     EXPECT_TRUE(f.isVisible());
 }
 
+TEST_F(VariablesTest, ARenameOfAVariableAnotherCopyRenamedAndUsedIsRefused)
+{
+    TVarsList f(db());
+    ListWindowDriver d(&f, QStringLiteral("VarsGrid"));
+    d.doubleClickRow(d.rowOf(QStringLiteral("Hours")));
+    // The other copy renames it and puts the new name into a formula.
+    {
+        Sql::Connection other(db()->fileName());
+        Variables::update(other, 2, QStringLiteral("Hours"), QStringLiteral("Hours2"), QStringLiteral("typed"), 1);
+        other.exec(QStringLiteral("UPDATE ModelWC SET ModelWCFormula='[Hours2]*2' WHERE ModelWCFormula='[abc]*3'"));
+    }
+    const QStringList before = stored();
+    d.type(QStringLiteral("ed_name"), QStringLiteral("Hours3"));
+    d.click(QStringLiteral("btn_savedited"));
+    EXPECT_EQ(dlg->messages(),
+              QStringList{QStringLiteral(
+                  "Error: The variable \"Hours\" is now named \"Hours2\" and used in model formulas (it was "
+                  "changed in another window), so its name and type cannot be changed; nothing was stored. "
+                  "What is stored is shown now.")});
+    EXPECT_EQ(stored(), before);
+    // The list shows what is stored, with the row current; the typed name stays.
+    EXPECT_EQ(d.currentRow(), d.rowOf(QStringLiteral("Hours2")));
+    EXPECT_EQ(d.text(QStringLiteral("ed_name")), QStringLiteral("Hours3"));
+    EXPECT_EQ(f.editedId(), 2);
+    // From now on the window knows the stored name: its own rule refuses the change.
+    d.click(QStringLiteral("btn_savedited"));
+    EXPECT_EQ(dlg->messages().last(), QStringLiteral("Variable exist: Variable name already used in models so change cannot be saved"));
+    EXPECT_EQ(stored(), before);
+}
+
 } // namespace

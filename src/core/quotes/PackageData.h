@@ -13,6 +13,9 @@ const NamedRows::Table &table();
 const QVector<NamedRows::Reference> &references();
 // True while a quote header names the package.
 bool isPackageUsed(Sql::Connection &db, qint64 id);
+// Deletes the package unless a quote header names it now (StaleWrite Package/InUse, with its
+// stored name): the in-use test the window made at the click may be older than the quote.
+void remove(Sql::Connection &db, qint64 id);
 // The editor's list, by name.
 Sql::Query listQuery();
 // Every package as "name : description", in that text's order.
@@ -30,7 +33,8 @@ struct BulkEditQuotes
 // Each quote's generation is a unit of its own: when one fails (reading or writing) it is
 // undone, the quotes before it keep their new lines, and the error is thrown on. When SQLite
 // ended the whole transaction instead, or it cannot be committed, nothing is kept and the error
-// says that nothing was regenerated.
-BulkEditQuotes regenerateQuotes(Sql::Connection &db, qint64 packageId);
+// says that nothing was regenerated. A package that is gone (deleted in another window since it
+// was listed) is refused as StaleWrite Package/Gone under `shownName`, with nothing written.
+BulkEditQuotes regenerateQuotes(Sql::Connection &db, qint64 packageId, const QString &shownName = {});
 
 } // namespace Packages

@@ -1,6 +1,7 @@
 #include "ui/quotes/Packages.h"
 
 #include "core/quotes/PackageData.h"
+#include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
 
 #include <QLineEdit>
@@ -38,3 +39,9 @@ TPackageForm::TPackageForm(Sql::Database db, QWidget *parent)
 }
 
 bool TPackageForm::isPackageUsed(qint64 ID) { return Packages::isPackageUsed(*m_db, ID); }
+
+void TPackageForm::deleteRow(qint64 id)
+{
+    // The list window reloads its list after a deletion, so the stored state follows the words.
+    (void)storeOrShowStored([&] { Packages::remove(*m_db, id); }, [] {});
+}

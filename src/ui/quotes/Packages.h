@@ -15,4 +15,9 @@ public:
 
     void SaveNewCenter() { saveNew(); }
     bool isPackageUsed(qint64 ID);
+
+protected:
+    // A quote may have been put into the package in another window since the click's in-use
+    // test: then the package stays, and the list is shown as stored once the deletion ends.
+    void deleteRow(qint64 id) override;
 };

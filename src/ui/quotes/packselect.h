@@ -42,6 +42,8 @@ protected:
 
 private:
     void setUpLayout();
+    // After a refused regeneration: the packages as stored.
+    void showStored();
 
     Sql::Database m_db;
     bool m_shownBefore = false;

@@ -102,3 +102,21 @@ TEST_F(PackagesTest, EnterAndEscapeDoNotClose)
 }
 
 } // namespace
+
+TEST_F(PackagesTest, APackageThatAnotherCopyPutAQuoteIntoSinceTheClickStays)
+{
+    TPackageForm f(db());
+    ListWindowDriver d(&f, QStringLiteral("PackageGrid"));
+    // The window's in-use test passed; then the other copy puts a quote into the package.
+    ASSERT_FALSE(f.isPackageUsed(1));
+    Sql::Connection theirs(db()->fileName());
+    theirs.exec(QStringLiteral("INSERT INTO QuoteSetup (QS_Name, QS_Package) VALUES ('new', 1)"));
+    f.Delete(1);
+    EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral(
+        "Error: The package \"beta\" is now used by a quote (one was put into it in another window), "
+        "so it was not deleted. The packages are shown as stored now.")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Package WHERE Pack_ID=1")), QStringLiteral("1"));
+    // Unused, it goes.
+    f.Delete(2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Package WHERE Pack_ID=2")), QStringLiteral("0"));
+}

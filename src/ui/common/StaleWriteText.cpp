@@ -97,8 +97,9 @@ QString quoteFamily(const StaleWrite &e)
             return named(e) + s(" was changed in another window (its lines were generated again, or "
                                 "values were stored there), so your values were not stored. The quote "
                                 "is shown as stored now, with the values you typed put back on the "
-                                "lines that are still there: check them and save again, or close with "
-                                "\"Cancel & Close\" to keep what is stored.");
+                                "lines that are still there, over what was stored on them: check them "
+                                "and save again, or close with \"Cancel & Close\" to keep what is "
+                                "stored.");
         return {};
     case Subject::Package:
         if (e.cause() == Cause::InUse)

@@ -32,8 +32,7 @@ Tselectpack::Tselectpack(Sql::Database db, QWidget *parent)
     connect(btn_Cancel, &QPushButton::clicked, this, [this] { btn_CancelClick(); });
 
     // FormCreate
-    loadSelectionList({QuoteGrid, m_model}, Packages::listQuery(), {250, 350});
-    markFirstRow({QuoteGrid, m_model});
+    loadPackages();
 }
 
 void Tselectpack::setUpLayout()
@@ -91,7 +90,7 @@ void Tselectpack::ListSelected()
     const QString name = m_model->value(current.row(), QStringLiteral("Pack_Name")).toString();
     Packages::BulkEditQuotes quotes;
     if (!storeOrShowStored([&] { quotes = Packages::regenerateQuotes(*m_db, id, name); },
-                           [this] { showStored(); }))
+                           [this] { loadPackages(); }))
         return;
     if (!quotes.incomplete.isEmpty()) {
         dialogs().message(QStringLiteral("Package issue"),
@@ -103,7 +102,7 @@ void Tselectpack::ListSelected()
     openEditor(SelectedPackageID, quotes.all);
 }
 
-void Tselectpack::showStored()
+void Tselectpack::loadPackages()
 {
     loadSelectionList({QuoteGrid, m_model}, Packages::listQuery(), {250, 350});
     markFirstRow({QuoteGrid, m_model});

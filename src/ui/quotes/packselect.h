@@ -42,8 +42,8 @@ protected:
 
 private:
     void setUpLayout();
-    // After a refused regeneration: the packages as stored.
-    void showStored();
+    // The packages as stored: at opening, and after a refused regeneration.
+    void loadPackages();
 
     Sql::Database m_db;
     bool m_shownBefore = false;

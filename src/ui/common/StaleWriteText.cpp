@@ -57,14 +57,19 @@ QString named(const StaleWrite &e)
     return e.name().isEmpty() ? s("The ") + n : s("The %1 \"%2\"").arg(n, e.name());
 }
 
+// "The package "PackX" no longer exists (it was deleted in another window), so " + what followed.
+QString goneSo(const StaleWrite &e, const QString &what)
+{
+    return named(e) + s(" no longer exists (it was deleted in another window), so ") + what;
+}
+
 // The quote windows' refusals: what became of what the user typed, and what to do next.
 QString quoteFamily(const StaleWrite &e)
 {
     switch (e.subject()) {
     case Subject::HeaderModel:
         if (e.cause() == Cause::Gone)
-            return named(e) + s(" no longer exists (it was deleted in another window), so the quote "
-                                "was not stored. Choose another model.");
+            return goneSo(e, s("the quote was not stored. Choose another model."));
         if (e.cause() == Cause::Incomplete)
             return named(e) + s(" is no longer complete (it was changed in another window), so the "
                                 "quote was not created. The model is shown as checked now: complete "
@@ -72,14 +77,12 @@ QString quoteFamily(const StaleWrite &e)
         return {};
     case Subject::HeaderPackage:
         if (e.cause() == Cause::Gone)
-            return named(e) + s(" no longer exists (it was deleted in another window), so the quote "
-                                "was not stored. Choose another package, or none.");
+            return goneSo(e, s("the quote was not stored. Choose another package, or none."));
         return {};
     case Subject::Quote:
         if (e.cause() == Cause::Gone)
-            return named(e) + s(" no longer exists (it was deleted in another window), so nothing was "
-                                "stored. What you typed is kept: \"Create Quote\" creates the quote "
-                                "anew from it, \"Cancel\" lets it go.");
+            return goneSo(e, s("nothing was stored. What you typed is kept: \"Create Quote\" creates "
+                               "the quote anew from it, \"Cancel\" lets it go."));
         if (e.cause() == Cause::Changed)
             return named(e)
                    + (e.stored().isEmpty()
@@ -90,9 +93,8 @@ QString quoteFamily(const StaleWrite &e)
         return {};
     case Subject::QuoteValues:
         if (e.cause() == Cause::Gone)
-            return named(e) + s(" no longer exists (it was deleted in another window), so its values "
-                                "were not stored. They stay on screen: export them to Excel if you "
-                                "need them, then close with \"Cancel & Close\".");
+            return goneSo(e, s("its values were not stored. They stay on screen: export them to Excel "
+                               "if you need them, then close with \"Cancel & Close\"."));
         if (e.cause() == Cause::Changed)
             return named(e) + s(" was changed in another window (its lines were generated again, or "
                                 "values were stored there), so your values were not stored. The quote "
@@ -189,9 +191,7 @@ QString staleWriteText(const StaleWrite &e)
     const QString shown = s(" What is stored is shown now.");
     switch (e.cause()) {
     case Cause::Gone:
-        return named(e) + s(" no longer exists (it was deleted in another window), so nothing was "
-                            "changed.")
-               + shown;
+        return goneSo(e, s("nothing was changed.")) + shown;
     case Cause::ParentGone:
         return named(e) + s(" was not stored: what it belongs to was deleted in another window.") + shown;
     case Cause::NameTaken:

@@ -55,13 +55,6 @@ public: // what the other copy does, in the cases' tables
         theirs = std::make_unique<Sql::Connection>(db()->fileName());
     }
 
-    qint32 addPackage(const QString &name)
-    {
-        db()->exec(QStringLiteral("INSERT INTO Package (Pack_Name, Pack_Description) VALUES (:n, 'd')"),
-                   {{QStringLiteral("n"), name}});
-        return qint32(db()->lastInsertId());
-    }
-
     QuoteHeaders::Header typed(const QString &name) const
     {
         return {name, QStringLiteral("D"), QStringLiteral("2026-02-03"), mdl, pack};

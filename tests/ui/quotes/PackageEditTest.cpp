@@ -47,13 +47,6 @@ protected:
         package = addPackage(QStringLiteral("Family"));
     }
 
-    qint32 addPackage(const QString &name)
-    {
-        db()->exec(QStringLiteral("INSERT INTO Package (Pack_Name, Pack_Description) VALUES (:n, 'd')"),
-                   {{QStringLiteral("n"), name}});
-        return qint32(db()->lastInsertId());
-    }
-
     // The lines of a quote as (name, value) in their order.
     QStringList lines(qint32 quote)
     {

@@ -65,6 +65,12 @@ qint32 QuoteFixture::header(const QString &name, const QString &date, qint32 mod
                    {QStringLiteral("d"), date}, {QStringLiteral("p"), package}});
 }
 
+qint32 QuoteFixture::addPackage(const QString &name, const QString &description)
+{
+    return insert(QStringLiteral("INSERT INTO Package (Pack_Name, Pack_Description) VALUES (:n, :d)"),
+                  {{QStringLiteral("n"), name}, {QStringLiteral("d"), description}});
+}
+
 qint32 QuoteFixture::line(qint32 quoteSetupId, const Line &l)
 {
     Sql::Connection &db = *this->db();

@@ -20,6 +20,7 @@ protected:
     void modelCell(qint32 modelId, qint32 wcId, qint32 ceId, const QString &formula, bool adder,
                    int order = 1);
     qint32 header(const QString &name, const QString &date, qint32 modelId, qint32 package = -1);
+    qint32 addPackage(const QString &name, const QString &description = QStringLiteral("d"));
 
     struct Line
     {

@@ -45,6 +45,9 @@ public:
         Scenario,       // a volume scenario of a package
         ScenarioQuote,  // a quote as a row of a scenario
         PackageScenarios, // the scenarios of a package, as many and in the order the tabs showed
+        HeaderModel,    // the quote model a quote header is to name
+        HeaderPackage,  // the package a quote header is to name
+        QuoteValues,    // the values of a quote's lines, as its editor saves them
     };
     // Why it was refused.
     enum class Cause {
@@ -56,6 +59,7 @@ public:
         AlreadyThere, // the place already holds one, stored meanwhile
         Changed,      // a newer value was stored meanwhile
         KindChanged,  // no longer of the kind the window showed (a rate that became manual)
+        Incomplete,   // a quote model that is no longer complete (a cell lost its formula)
     };
 
     StaleWrite(Subject subject, Cause cause, const QString &name = {}, const QString &stored = {},

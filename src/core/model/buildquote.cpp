@@ -1,5 +1,6 @@
 #include "core/model/buildquote.h"
 
+#include "core/app/Failure.h"
 #include "core/app/Sql.h"
 #include "core/common/TextHash.h"
 
@@ -567,6 +568,11 @@ bool TQuoteCreator::SaveQuoteVariables(qint32 SetupID, qint32 modelId)
         return false;
     }
     return withCache([&](TQuoteCreatorCache::Data &c) {
+        // The model, the header and its lines are read in the transaction that writes: another
+        // copy of the program on the file may change any of them until it begins, and lines
+        // matched against what it left behind would take over lines that are gone or mean
+        // something else now.
+        Sql::Transaction tr(c.db);
         const TQuoteCreatorPlan &plan = c.plan(modelId, ModelID);
         VarList = plan.varList;
         m_varIndex = plan.varIndex;
@@ -578,15 +584,32 @@ bool TQuoteCreator::SaveQuoteVariables(qint32 SetupID, qint32 modelId)
         } unload{m_linesLoaded};
         if (plan.lines.isEmpty())
             return false; // nothing is written or deleted
+        requireHeader(c, SetupID, modelId);
         writeLines(c, SetupID, plan);
+        tr.commit();
         return true;
     });
+}
+
+void TQuoteCreator::requireHeader(TQuoteCreatorCache::Data &c, qint32 SetupID, qint32 modelId)
+{
+    // Lines of a header that is gone would belong to no quote; lines of another model than the
+    // header names now would be priced with formulas they were not made from.
+    Sql::Statement &st = c.statement(
+        QStringLiteral("SELECT QS_Model, QS_Name FROM QuoteSetup WHERE QS_ID=:SetupID"));
+    st.bind(pSetupID, SetupID);
+    if (!st.next())
+        throw StaleWrite(StaleWrite::Subject::Quote, StaleWrite::Cause::Gone);
+    const bool sameModel = st.isInteger(0) && st.integer(0) == modelId;
+    const QString name = st.text(1);
+    st.reset();
+    if (!sameModel)
+        throw StaleWrite(StaleWrite::Subject::Quote, StaleWrite::Cause::Changed, name);
 }
 
 void TQuoteCreator::writeLines(TQuoteCreatorCache::Data &c, qint32 SetupID,
                                const TQuoteCreatorPlan &plan)
 {
-    Sql::Transaction tr(c.db);
     Sql::Statement &inputUpdate = c.statement(kInputUpdate);
     Sql::Statement &inputInsert = c.statement(kInputInsert);
     Sql::Statement &resultUpdate = c.statement(kResultUpdate);
@@ -678,5 +701,4 @@ void TQuoteCreator::writeLines(TQuoteCreatorCache::Data &c, qint32 SetupID,
     Sql::Statement &del = c.statement(kDelete);
     for (const qint32 id : std::as_const(ExistingQuoteIDs))
         del.bind(pQuoteID, id).run();
-    tr.commit();
 }

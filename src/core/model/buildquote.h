@@ -10,7 +10,9 @@
 // header's existing lines where their keys match so typed values survive, renumbering
 // QuoteOrder 1..N and deleting lines the model no longer has; all in one transaction, so an
 // error (Sql::Error, thrown on) leaves the header's previous lines untouched. It returns false,
-// writing nothing, when the model yields no cell or setupId is -1. Pass the same model to Init
+// writing nothing, when the model yields no cell or setupId is -1. The model, the header and its
+// lines are read inside that transaction; a header that is gone or names another model now is
+// refused (StaleWrite) with nothing written. Pass the same model to Init
 // and SaveQuoteVariables. A line whose stored values are already what its generation would
 // write is left alone, so regenerating an unchanged quote writes nothing but the commit.
 // Inside a transaction of the caller the lines' transaction is a savepoint, so the caller
@@ -118,6 +120,9 @@ private:
     void loadExistingLines(TQuoteCreatorCache::Data &c, qint32 SetupID);
     // Claims the unclaimed first line of these keys; null when there is none.
     const StoredLine *claim(const LineKey &key);
+    // The header is stored and names the model its lines are generated from; else StaleWrite.
+    void requireHeader(TQuoteCreatorCache::Data &c, qint32 SetupID, qint32 modelId);
+    // In the caller's transaction.
     void writeLines(TQuoteCreatorCache::Data &c, qint32 SetupID, const TQuoteCreatorPlan &plan);
 
     Sql::Connection &m_db;

@@ -1,6 +1,7 @@
 #include "core/quotes/PackageData.h"
 
 #include "core/app/Sql.h"
+#include "core/app/Failure.h"
 #include "core/model/buildquote.h"
 
 #include <exception>
@@ -32,21 +33,30 @@ Sql::Query listQuery()
     return {QStringLiteral("SELECT * FROM Package ORDER BY Pack_Name ASC"), {}};
 }
 
-BulkEditQuotes regenerateQuotes(Sql::Connection &db, qint64 packageId)
+BulkEditQuotes regenerateQuotes(Sql::Connection &db, qint64 packageId, const QString &shownName)
 {
-    // The headers in the order they were stored: that is the order of the blocks.
-    QVector<std::pair<qint32, qint32>> headers;
-    Sql::Statement st = db.prepare(
-        QStringLiteral("SELECT QS_ID, QS_Model FROM QuoteSetup WHERE QS_Package=:Package ORDER BY QS_ID"));
-    st.bind(QStringLiteral(":Package"), packageId);
-    while (st.next())
-        headers.append({qint32(st.integer(0)), qint32(st.integer(1))});
-
-    BulkEditQuotes out;
     // One transaction around the loop, each generation a savepoint in it: a failing quote is
     // undone alone, and the package is written to the file once rather than once a quote. The
     // quotes share what they read of their models, since nothing changes the models meanwhile.
+    // The package and its quotes are read in it too, so the quotes regenerated and handed to the
+    // bulk edit are the package's as it is stored, not as another copy of the program left it a
+    // moment before.
     Sql::Transaction all(db);
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM Package WHERE Pack_ID=:Package"),
+                   {{QStringLiteral("Package"), packageId}})
+             .isValid())
+        throw StaleWrite(StaleWrite::Subject::Package, StaleWrite::Cause::Gone, shownName);
+    // The headers in the order they were stored: that is the order of the blocks.
+    QVector<std::pair<qint32, qint32>> headers;
+    {
+        Sql::Statement st = db.prepare(QStringLiteral(
+            "SELECT QS_ID, QS_Model FROM QuoteSetup WHERE QS_Package=:Package ORDER BY QS_ID"));
+        st.bind(QStringLiteral(":Package"), packageId);
+        while (st.next())
+            headers.append({qint32(st.integer(0)), qint32(st.integer(1))});
+    }
+
+    BulkEditQuotes out;
     std::exception_ptr failure;
     {
         TQuoteCreatorCache models(db);

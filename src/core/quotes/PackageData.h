@@ -30,7 +30,8 @@ struct BulkEditQuotes
 // Each quote's generation is a unit of its own: when one fails (reading or writing) it is
 // undone, the quotes before it keep their new lines, and the error is thrown on. When SQLite
 // ended the whole transaction instead, or it cannot be committed, nothing is kept and the error
-// says that nothing was regenerated.
-BulkEditQuotes regenerateQuotes(Sql::Connection &db, qint64 packageId);
+// says that nothing was regenerated. A package that is gone (deleted in another window since it
+// was listed) is refused as StaleWrite Package/Gone under `shownName`, with nothing written.
+BulkEditQuotes regenerateQuotes(Sql::Connection &db, qint64 packageId, const QString &shownName = {});
 
 } // namespace Packages

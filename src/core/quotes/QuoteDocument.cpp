@@ -1,5 +1,6 @@
 #include "core/quotes/QuoteDocument.h"
 
+#include "core/app/Failure.h"
 #include "core/app/Globals.h"
 #include "core/app/Sql.h"
 #include "core/common/Numbers.h"
@@ -174,7 +175,8 @@ bool QuoteDocument::LoadQuote(int q, qint32 quoteSetupId)
     block.QuoteSetupID = quoteSetupId;
     block.QuoteName = st.text(ColName);
     block.QuoteDate = st.text(ColDate);
-    block.QuoteCurrency = GetModelCurrency(*m_statements, qint32(st.integer(ColModel)));
+    block.QuoteModel = qint32(st.integer(ColModel));
+    block.QuoteCurrency = GetModelCurrency(*m_statements, block.QuoteModel);
     Index ix;
 
     // Many lines of a quote ask for the same few rates on the one date.
@@ -206,6 +208,7 @@ bool QuoteDocument::LoadQuote(int q, qint32 quoteSetupId)
         if (!st.isNull(ColValue)) {
             rec.Value = st.real(ColValue);
             rec.HasValue = rec.Ok = true;
+            rec.Stored = rec.Value;
         }
         LineState state = LineState::Loaded;
         if (rec.QuoteVarType == 0 && rec.HasValue)
@@ -225,6 +228,8 @@ bool QuoteDocument::LoadQuote(int q, qint32 quoteSetupId)
         block.QuoteLines.append(std::move(rec));
         ix.states.append(state);
     } while (st.next());
+    if (!m_typed.isEmpty())
+        putBackTyped(block);
 
     if (q >= int(Quotes.size())) {
         Quotes.resize(q + 1);
@@ -586,18 +591,127 @@ QuoteDocument::Entry QuoteDocument::typeValue(int q, int line, const QString &te
     return Entry::Changed;
 }
 
+namespace {
+
+// A value as the file holds it, read the way loading reads it, so that an unchanged value
+// compares equal to what was loaded.
+std::optional<double> storedValue(const Sql::Statement &st, int column)
+{
+    return st.isNull(column) ? std::nullopt : std::optional<double>(st.real(column));
+}
+
+bool isInput(const TQRecord &line) { return line.QuoteVarType <= 1; }
+
+// A header without lines loads as one line without a key: it stands for no stored line.
+bool isStoredLine(const TQRecord &line) { return line.QuoteID > 0; }
+
+} // namespace
+
+void QuoteDocument::requireAsLoaded(int q, Sql::Statement &header, Sql::Statement &lines) const
+{
+    const TQuoteBlock &block = Quotes[q];
+    auto refuse = [&](StaleWrite::Cause cause) {
+        header.reset();
+        lines.reset();
+        throw StaleWrite(StaleWrite::Subject::QuoteValues, cause, block.QuoteName);
+    };
+    header.reset();
+    header.bind(QStringLiteral(":QSID"), block.QuoteSetupID);
+    if (!header.next())
+        refuse(StaleWrite::Cause::Gone);
+    // Another model or date prices the same lines differently: the calculated values would
+    // stand for a quote that is no longer stored.
+    if (header.integer(0) != block.QuoteModel || header.text(1) != block.QuoteDate)
+        refuse(StaleWrite::Cause::Changed);
+    header.reset();
+
+    // The stored lines and the loaded ones walked side by side in the loading's order: a line
+    // regenerated, added, removed or moved, or an input whose value another window stored,
+    // means the values in memory no longer belong where they would be written.
+    lines.reset();
+    lines.bind(QStringLiteral(":QSID"), block.QuoteSetupID);
+    qint32 previous = 0;
+    for (const TQRecord &line : block.QuoteLines) {
+        // A line shown twice (a model cell stored twice) is one stored line.
+        if (!isStoredLine(line) || line.QuoteID == previous)
+            continue;
+        previous = line.QuoteID;
+        if (!lines.next())
+            refuse(StaleWrite::Cause::Changed);
+        const bool same = lines.integer(0) == line.QuoteID && lines.integer(1) == line.QuoteWCID
+                          && lines.integer(2) == line.QuoteCEID
+                          && lines.integer(3) == line.QuoteVariable
+                          && lines.text(4) == line.QuoteVariableName
+                          && lines.integer(5) == line.QuoteVarType
+                          && (!isInput(line) || storedValue(lines, 6) == line.Stored);
+        if (!same)
+            refuse(StaleWrite::Cause::Changed);
+    }
+    if (lines.next())
+        refuse(StaleWrite::Cause::Changed);
+    lines.reset();
+}
+
 void QuoteDocument::SaveQuote()
 {
     Sql::Transaction tr(m_db);
+    Sql::Statement header =
+        m_db.prepare(QStringLiteral("SELECT QS_Model, QS_Date FROM QuoteSetup WHERE QS_ID=:QSID"));
+    Sql::Statement lines = m_db.prepare(QStringLiteral(
+        "SELECT QuoteID, QuoteWCID, QuoteCEID, QuoteVariable, QuoteVariableName, QuoteVarType, "
+        "QuoteVariableValue FROM Quote WHERE QuoteSetupID=:QSID ORDER BY QuoteOrder ASC, QuoteID"));
     Sql::Statement st = m_db.prepare(kSaveLine);
     const QString pValue = QStringLiteral(":VarValue"), pId = QStringLiteral(":QuoteID");
-    for (const TQuoteBlock &block : std::as_const(Quotes)) {
-        for (const TQRecord &line : block.QuoteLines) {
+    for (int q = 0; q < int(Quotes.size()); ++q) {
+        requireAsLoaded(q, header, lines);
+        for (const TQRecord &line : std::as_const(Quotes[q].QuoteLines)) {
+            if (!isStoredLine(line))
+                continue;
             st.bind(pValue, line.HasValue ? QVariant(line.Value) : QVariant());
             st.bind(pId, line.QuoteID);
             st.run();
+            requireOneRowChanged(m_db.changes(), StaleWrite::Subject::QuoteValues,
+                                 Quotes[q].QuoteName);
         }
     }
     tr.commit();
+    for (TQuoteBlock &block : Quotes)
+        for (TQRecord &line : block.QuoteLines)
+            line.Stored = line.HasValue ? std::optional<double>(line.Value) : std::nullopt;
+    m_typed.clear();
     m_saved = true;
+}
+
+void QuoteDocument::keepTypedValues()
+{
+    m_typed.clear();
+    for (int q = 0; q < int(Quotes.size()); ++q) {
+        const TQuoteBlock &block = Quotes[q];
+        for (int i = 0; i < block.QuoteLines.size(); ++i) {
+            const TQRecord &l = block.QuoteLines[i];
+            const std::optional<double> now = l.HasValue ? std::optional<double>(l.Value) : std::nullopt;
+            if (isEditable(q, i) && now && now != l.Stored)
+                m_typed.insert(l.QuoteID, {block.QuoteSetupID, l.QuoteWCID, l.QuoteCEID,
+                                           l.QuoteVariable, l.QuoteVariableName, *now});
+        }
+    }
+}
+
+void QuoteDocument::putBackTyped(TQuoteBlock &block)
+{
+    for (TQRecord &l : block.QuoteLines) {
+        const auto it = m_typed.constFind(l.QuoteID);
+        if (it == m_typed.cend())
+            continue;
+        const TypedValue &t = *it;
+        // Only on the line it was typed for: the same quote, keys and name, still a manual one.
+        if (t.quote == block.QuoteSetupID && t.wc == l.QuoteWCID && t.ce == l.QuoteCEID
+            && t.variable == l.QuoteVariable && t.name == l.QuoteVariableName
+            && l.QuoteVarType == 1 && m_options.editable) {
+            l.Value = t.value;
+            l.HasValue = true;
+            m_saved = false;
+        }
+        m_typed.erase(it);
+    }
 }

@@ -27,6 +27,7 @@
 
 namespace Sql {
 class Connection;
+class Statement;
 class StatementCache;
 }
 
@@ -44,6 +45,9 @@ struct TQRecord
     bool Ok = false;
     QString Formula;
     bool HasValue = false;
+    // The value the file held when the line was loaded or last saved: a save stores over it only
+    // while the file still holds it.
+    std::optional<double> Stored;
 };
 
 // Moved in memory as a whole when a quote's lines grow: a big quote has tens of thousands.
@@ -78,6 +82,7 @@ enum class LineState : quint8 {
 struct TQuoteBlock
 {
     qint32 QuoteSetupID = -1;
+    qint32 QuoteModel = -1;
     QString QuoteName;
     QString QuoteDate;
     QString QuoteCurrency;
@@ -185,8 +190,16 @@ public:
 
     // ---- saving ---------------------------------------------------------------------------
     // Writes the value of every line of every loaded quote (NULL where it has none) in one
-    // transaction; a failure rolls back all of them and leaves the document unsaved.
+    // transaction; a failure rolls back all of them and leaves the document unsaved. In that
+    // transaction each quote is first checked against what was loaded (another copy of the
+    // program may have changed it since): its header still names the same model and date, its
+    // lines are the same lines in the same order, keyed and named as loaded, and its input lines
+    // hold the values they held. Otherwise the save is a StaleWrite (QuoteValues; Gone or
+    // Changed, naming the quote) and nothing is written. Linear in the lines.
     void SaveQuote();
+    // After a refused save: the values typed since the last load or save are put back by the
+    // next load, each on the line it was typed for where that line is still the same line.
+    void keepTypedValues();
     // Nothing typed, calculated or refreshed since the last load or save.
     bool isSaved() const { return m_saved; }
     // Rates are looked up again at the next load, over the stored ones; what the loaded lines
@@ -201,6 +214,10 @@ private:
     struct Index;
     struct TextIds;
     void buildIndex(int q);
+    // The save's check of quote q, in its transaction; `header` and `lines` are its statements.
+    void requireAsLoaded(int q, Sql::Statement &header, Sql::Statement &lines) const;
+    // Puts kept typed values back on the lines of a quote just loaded.
+    void putBackTyped(TQuoteBlock &block);
     // The line a token stands for now: the first of its candidate lines that has a value.
     const TQRecord *valueLine(int q, const SlotRef &ref) const;
 
@@ -213,4 +230,12 @@ private:
     // Formulas prepared once per document: big models repeat the same formula in many cells.
     std::unique_ptr<TextIds> m_formulaIds;
     QVector<TPreparedFormula> m_formulas;
+    // Typed values waiting for the next load (keepTypedValues), per QuoteID.
+    struct TypedValue
+    {
+        qint32 quote, wc, ce, variable;
+        QString name;
+        double value;
+    };
+    QHash<qint32, TypedValue> m_typed;
 };

@@ -3,6 +3,7 @@
 // header and its generated lines as one unit), and the lists that show them.
 
 #include "core/app/Sql.h"
+#include "core/app/TIntArray.h"
 
 #include <QString>
 #include <QVariant>
@@ -19,6 +20,8 @@ struct Header
     QString date; // "yyyy-mm-dd"
     qint32 model = -1;
     qint32 package = -1; // -1: no package
+
+    friend bool operator==(const Header &, const Header &) = default;
 };
 
 // The header row `id`; none when it is gone.
@@ -44,16 +47,34 @@ std::optional<StoredHeader> read(Sql::Connection &db, qint32 id);
 // Inserts `row` in the caller's transaction and returns the new key.
 qint32 insert(Sql::Connection &db, const StoredHeader &row);
 
-// Inserts the header (id -1; `id` then becomes the new key) or updates row `id`. An update that
-// changes other than exactly one row is a Failure, so lines are never written for a header
-// that is gone. On any error nothing is written and `id` keeps its value.
-void save(Sql::Connection &db, qint32 &id, const Header &header);
+// What the header window showed when the user began: the header as it loaded it or stored it
+// last (none for a quote not yet saved), and the names its lists showed for the chosen model and
+// package, which a refusal names.
+struct Shown
+{
+    std::optional<Header> header;
+    QString modelName;
+    QString packageName;
+};
+
+// Inserts the header (id -1; `id` then becomes the new key) or updates row `id`, after checking
+// in the same transaction what the window took for granted: the chosen model and package are
+// still stored, and the header is still there and as `shown` holds it (when it holds one). A
+// fact that no longer holds is a StaleWrite (Quote, HeaderModel or HeaderPackage), and nothing
+// is written. On any error `id` keeps its value.
+void save(Sql::Connection &db, qint32 &id, const Header &header, const Shown &shown = {});
 
 // "Create Quote": saves the header as save() does and generates its lines from `modelId`, in
 // one transaction. True when lines were written; false when the model yields no cell, and then
-// the header alone is kept. On any error neither is kept: a new header is not left behind, an
-// existing one keeps its previous values, and `id` keeps its value.
-bool createQuote(Sql::Connection &db, qint32 &id, const Header &header, qint32 modelId);
+// the header alone is kept. A model that has cells but is no longer complete (changed in another
+// window since it was checked) is refused (StaleWrite HeaderModel/Incomplete): its quote would
+// have lines that cannot be calculated. On any error neither is kept: a new header is not left
+// behind, an existing one keeps its previous values, and `id` keeps its value.
+bool createQuote(Sql::Connection &db, qint32 &id, const Header &header, qint32 modelId,
+                 const Shown &shown = {});
+
+// True when every header of `ids` is stored.
+bool allStored(Sql::Connection &db, const TIntArray &ids);
 
 // True when at least one quote line belongs to the header.
 bool hasLines(Sql::Connection &db, qint32 id);

@@ -31,10 +31,14 @@ QString noun(Subject subject)
     case Subject::Formula:
         return s("formula");
     case Subject::Package:
+    case Subject::HeaderPackage:
         return s("package");
     case Subject::Quote:
     case Subject::ScenarioQuote:
+    case Subject::QuoteValues:
         return s("quote");
+    case Subject::HeaderModel:
+        return s("quote model");
     case Subject::Scenario:
     case Subject::PackageScenarios:
         return s("scenario");
@@ -58,6 +62,62 @@ QString named(const StaleWrite &e)
 QString typedOr(const StaleWrite &e)
 {
     return e.typed().isEmpty() ? e.name() : e.typed();
+}
+
+// "The package "PackX" no longer exists (it was deleted in another window), so " + what followed.
+QString goneSo(const StaleWrite &e, const QString &what)
+{
+    return named(e) + s(" no longer exists (it was deleted in another window), so ") + what;
+}
+
+// The quote windows' refusals: what became of what the user typed, and what to do next.
+QString quoteFamily(const StaleWrite &e)
+{
+    switch (e.subject()) {
+    case Subject::HeaderModel:
+        if (e.cause() == Cause::Gone)
+            return goneSo(e, s("the quote was not stored. Choose another model."));
+        if (e.cause() == Cause::Incomplete)
+            return named(e) + s(" is no longer complete (it was changed in another window), so the "
+                                "quote was not created. The model is shown as checked now: complete "
+                                "it, or choose another.");
+        return {};
+    case Subject::HeaderPackage:
+        if (e.cause() == Cause::Gone)
+            return goneSo(e, s("the quote was not stored. Choose another package, or none."));
+        return {};
+    case Subject::Quote:
+        if (e.cause() == Cause::Gone)
+            return goneSo(e, s("nothing was stored. What you typed is kept: \"Create Quote\" creates "
+                               "the quote anew from it, \"Cancel\" lets it go."));
+        if (e.cause() == Cause::Changed)
+            return named(e)
+                   + (e.stored().isEmpty()
+                          ? s(" was changed in another window")
+                          : s(" was changed in another window (it is stored as \"%1\" now)").arg(e.stored()))
+                   + s(", so nothing was stored. What you typed is kept: press the button again to "
+                       "store it over that change, or \"Cancel\" to keep what is stored.");
+        return {};
+    case Subject::QuoteValues:
+        if (e.cause() == Cause::Gone)
+            return goneSo(e, s("its values were not stored. They stay on screen: export them to Excel "
+                               "if you need them, then close with \"Cancel & Close\"."));
+        if (e.cause() == Cause::Changed)
+            return named(e) + s(" was changed in another window (its lines were generated again, or "
+                                "values were stored there), so your values were not stored. The quote "
+                                "is shown as stored now, with the values you typed put back on the "
+                                "lines that are still there, over what was stored on them: check them "
+                                "and save again, or close with \"Cancel & Close\" to keep what is "
+                                "stored.");
+        return {};
+    case Subject::Package:
+        if (e.cause() == Cause::InUse)
+            return named(e) + s(" is now used by a quote (one was put into it in another window), so "
+                                "it was not deleted. The packages are shown as stored now.");
+        return {};
+    default:
+        return {};
+    }
 }
 
 // Words for refusals that only one window meets, where the general ones would say less.
@@ -132,6 +192,12 @@ QString particular(const StaleWrite &e)
                      "another window), so the value was not stored. The rates are shown as stored now.")
                 .arg(e.name());
         return {};
+    case Subject::Quote:
+    case Subject::HeaderModel:
+    case Subject::HeaderPackage:
+    case Subject::QuoteValues:
+    case Subject::Package:
+        return quoteFamily(e);
     case Subject::Formula:
         if (e.cause() == Cause::ParentGone)
             return s("This calc element is no longer in the model (it was removed in another window), "
@@ -193,12 +259,9 @@ QString staleWriteText(const StaleWrite &e)
     const QString shown = s(" What is stored is shown now.");
     switch (e.cause()) {
     case Cause::Gone:
-        return named(e)
-               + (e.typed().isEmpty() || e.typed() == e.name()
-                      ? s(" no longer exists (it was deleted in another window), so nothing was changed.")
-                      : s(" no longer exists (it was deleted in another window), so it was not renamed "
-                          "to \"%1\".")
-                            .arg(e.typed()))
+        return goneSo(e, e.typed().isEmpty() || e.typed() == e.name()
+                             ? s("nothing was changed.")
+                             : s("it was not renamed to \"%1\".").arg(e.typed()))
                + shown;
     case Cause::ParentGone:
         return named(e) + s(" was not stored: what it belongs to was deleted in another window.") + shown;
@@ -220,6 +283,7 @@ QString staleWriteText(const StaleWrite &e)
     case Cause::Changed:
         return named(e) + s(" was changed in another window, so nothing was changed here.") + shown;
     case Cause::KindChanged:
+    case Cause::Incomplete:
         return named(e) + s(" was changed in another window, so nothing was stored.") + shown;
     }
     return named(e) + s(" was changed in another window, so nothing was stored.") + shown;

@@ -159,6 +159,10 @@ void TQuoteCopy::copyAndReport(const std::function<QuoteCopy::Result()> &copy)
                           ? QStringLiteral("Model could not be copied.")
                           : QStringLiteral("The quote could not be copied."),
                       IDialogs::Icon::Information);
+    // A source or model found gone was deleted after the list was read: the list shows the
+    // quotes as stored now, and the typed name and description stay for another choice.
+    if (outcome && SelectedQuoteID > 0)
+        loadQuoteList({QuoteGrid, m_model});
 }
 
 void TQuoteCopy::btn_CloseClick()

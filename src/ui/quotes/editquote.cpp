@@ -1,5 +1,6 @@
 #include "ui/quotes/editquote.h"
 
+#include "core/quotes/QuoteHeaders.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
@@ -175,16 +176,26 @@ void TEditQuoteForm::btn_hideClick() { m_view.setInfoColumnsHidden(true); }
 
 void TEditQuoteForm::btn_showhiddenClick() { m_view.setInfoColumnsHidden(false); }
 
-void TEditQuoteForm::SaveQuote()
+bool TEditQuoteForm::SaveQuote()
 {
-    m_view.document().SaveQuote();
+    const bool stored =
+        storeOrShowStored([this] { m_view.document().SaveQuote(); }, [this] { showStoredQuotes(); });
     showSaved();
+    return stored;
+}
+
+void TEditQuoteForm::showStoredQuotes()
+{
+    if (!QuoteHeaders::allStored(*m_db, QuoteIDs))
+        return;
+    m_view.document().keepTypedValues();
+    m_view.open(QuoteIDs);
 }
 
 void TEditQuoteForm::btn_SaveClick()
 {
-    SaveQuote();
-    done(QDialog::Accepted);
+    if (SaveQuote())
+        done(QDialog::Accepted);
 }
 
 void TEditQuoteForm::btn_cancelClick()
@@ -206,8 +217,11 @@ bool TEditQuoteForm::FormCloseQuery()
         {QStringLiteral("Cancel"), QStringLiteral("No"), QStringLiteral("Yes")}, 2, 0);
     if (answer == 1)
         return true;
-    if (answer == 2)
-        return guarded([&] { SaveQuote(); });
+    if (answer == 2) {
+        bool stored = false;
+        guarded([&] { stored = SaveQuote(); });
+        return stored;
+    }
     return false;
 }
 

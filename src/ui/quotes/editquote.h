@@ -23,7 +23,9 @@ public:
     // be driven without a window manager.
     void FormActivate();
     void LoadData();
-    void SaveQuote();
+    // Stores every line's value; false when the save was refused because another window
+    // changed the quotes meanwhile (said, and the stored quotes shown with what was typed).
+    bool SaveQuote();
     // True when the window may close (asks when there are unsaved values).
     bool FormCloseQuery();
 
@@ -74,6 +76,9 @@ private:
     void connectControls();
     // The save button follows the document: enabled exactly while something is unsaved.
     void showSaved();
+    // After a refused save: the quotes as stored, with the values typed here put back on the
+    // lines they were typed for; a quote that is gone leaves the grid as it is.
+    void showStoredQuotes();
 
     Sql::Database m_db;
     Behaviour m_behaviour;

@@ -164,27 +164,65 @@ QuoteHeaders::Header TNewQuoteForm::header() const
     return {QuoteName->text(), QuoteDescription->text(), QuoteDate->sqlText(), ModelID, PackageID};
 }
 
+QuoteHeaders::Shown TNewQuoteForm::shown() const
+{
+    return {m_storedHeader, QuoteModel->currentText(), PackageSel->currentText()};
+}
+
+void TNewQuoteForm::showStored()
+{
+    // A model or package deleted meanwhile is no longer offered, nor chosen.
+    QuoteModel->setRows(QuoteModels::choicesWithCurrency(*m_db), true);
+    PackageSel->setRows(Packages::choices(*m_db), true);
+    PackageID = qint32(PackageSel->key());
+    if (QuoteSetupID != -1) {
+        m_storedHeader = QuoteHeaders::load(*m_db, QuoteSetupID);
+        // A header that is gone: what is typed here can create the quote anew.
+        if (!m_storedHeader)
+            QuoteSetupID = -1;
+    }
+    // The model as stored now, checked again; this also sets what may be pressed.
+    QuoteModelCloseUp();
+}
+
 bool TNewQuoteForm::SaveQuoteHeader()
 {
-    QuoteHeaders::save(*m_db, QuoteSetupID, header());
+    const QuoteHeaders::Header h = header();
+    if (!storeOrShowStored([&] { QuoteHeaders::save(*m_db, QuoteSetupID, h, shown()); },
+                           [this] { showStored(); }))
+        return false;
+    m_storedHeader = h;
     return true;
 }
 
-bool TNewQuoteForm::SaveQuoteVariables()
+TNewQuoteForm::Creation TNewQuoteForm::createQuote()
 {
-    if (!QuoteHeaders::createQuote(*m_db, QuoteSetupID, header(), ModelID)) {
+    const QuoteHeaders::Header h = header();
+    bool written = false;
+    if (!storeOrShowStored(
+            [&] { written = QuoteHeaders::createQuote(*m_db, QuoteSetupID, h, ModelID, shown()); },
+            [this] { showStored(); }))
+        return Creation::Refused;
+    m_storedHeader = h;
+    if (!written) {
         dialogs().question(QStringLiteral("Quote not created"),
                            QStringLiteral("The quote could not be created. Please check model and "
                                           "header setup!"),
                            IDialogs::Icon::Error, {QStringLiteral("Close")}, 0, 0);
-        return false;
+        return Creation::NoLines;
     }
-    return true;
+    return Creation::Created;
 }
+
+bool TNewQuoteForm::SaveQuoteVariables() { return createQuote() == Creation::Created; }
 
 void TNewQuoteForm::btn_createquoteClick()
 {
-    if (SaveQuoteVariables()) {
+    switch (createQuote()) {
+    case Creation::Refused:
+        // Said, and the window shows what is stored; what was typed stays for another try.
+        return;
+    case Creation::Created:
         if (askNoYes(QStringLiteral("Quote created"),
                      QStringLiteral("Quote data created. Do you want to edit the quote now?"))) {
             openEditor(QuoteSetupID);
@@ -192,11 +230,13 @@ void TNewQuoteForm::btn_createquoteClick()
         } else {
             CheckEnable();
         }
-    } else {
+        return;
+    case Creation::NoLines:
         dialogs().message(QStringLiteral("Quote not created"),
                           QStringLiteral("Quote data could not be created. Please try it again!"),
                           IDialogs::Icon::Warning);
         accept();
+        return;
     }
 }
 
@@ -206,7 +246,8 @@ void TNewQuoteForm::btn_cancelClick() { reject(); }
 
 void TNewQuoteForm::FillUpValues()
 {
-    if (const std::optional<QuoteHeaders::Header> h = QuoteHeaders::load(*m_db, QuoteSetupID)) {
+    m_storedHeader = QuoteHeaders::load(*m_db, QuoteSetupID);
+    if (const std::optional<QuoteHeaders::Header> &h = m_storedHeader) {
         QuoteName->setText(h->name);
         QuoteDescription->setText(h->description);
         QuoteModel->setKey(h->model);

@@ -3,18 +3,17 @@
 // lines from the model; opened on an existing header it updates it.
 
 #include "core/app/Sql.h"
+#include "core/quotes/QuoteHeaders.h"
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class CalendarDateEdit;
 class LookupCombo;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-namespace QuoteHeaders {
-struct Header;
-}
 
 class TNewQuoteForm : public QDialog
 {
@@ -52,8 +51,17 @@ private:
     // Creates the controls and lays them out; the behaviour is wired in the constructor.
     void setUpLayout();
     QuoteHeaders::Header header() const;
+    // What the window showed, for the write to check against what is stored.
+    QuoteHeaders::Shown shown() const;
+    enum class Creation { Refused, NoLines, Created };
+    Creation createQuote();
+    // After a refused write: the lists, the model check and the header as stored; what the
+    // user typed stays in the boxes.
+    void showStored();
 
     Sql::Database m_db;
+    // The header as it was loaded or last stored here; none for a quote not yet saved.
+    std::optional<QuoteHeaders::Header> m_storedHeader;
     QLineEdit *QuoteName;
     QLineEdit *QuoteDescription;
     LookupCombo *PackageSel;

@@ -32,8 +32,7 @@ Tselectpack::Tselectpack(Sql::Database db, QWidget *parent)
     connect(btn_Cancel, &QPushButton::clicked, this, [this] { btn_CancelClick(); });
 
     // FormCreate
-    loadSelectionList({QuoteGrid, m_model}, Packages::listQuery(), {250, 350});
-    markFirstRow({QuoteGrid, m_model});
+    loadPackages();
 }
 
 void Tselectpack::setUpLayout()
@@ -88,7 +87,11 @@ void Tselectpack::ListSelected()
     if (id == -1)
         return;
     SelectedPackageID = id;
-    const Packages::BulkEditQuotes quotes = Packages::regenerateQuotes(*m_db, id);
+    const QString name = m_model->value(current.row(), QStringLiteral("Pack_Name")).toString();
+    Packages::BulkEditQuotes quotes;
+    if (!storeOrShowStored([&] { quotes = Packages::regenerateQuotes(*m_db, id, name); },
+                           [this] { loadPackages(); }))
+        return;
     if (!quotes.incomplete.isEmpty()) {
         dialogs().message(QStringLiteral("Package issue"),
                           QStringLiteral("Package is not ready for bulk edit. Check individual "
@@ -97,6 +100,12 @@ void Tselectpack::ListSelected()
         return;
     }
     openEditor(SelectedPackageID, quotes.all);
+}
+
+void Tselectpack::loadPackages()
+{
+    loadSelectionList({QuoteGrid, m_model}, Packages::listQuery(), {250, 350});
+    markFirstRow({QuoteGrid, m_model});
 }
 
 void Tselectpack::btn_CancelClick()

@@ -42,6 +42,8 @@ protected:
 
 private:
     void setUpLayout();
+    // The packages as stored: at opening, and after a refused regeneration.
+    void loadPackages();
 
     Sql::Database m_db;
     bool m_shownBefore = false;

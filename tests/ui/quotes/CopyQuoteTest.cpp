@@ -156,6 +156,8 @@ TEST_F(CopyQuoteTest, RefusedAndFailedCopiesSayWhyAndKeepTheWindowAndItsContents
         EXPECT_EQ(count("QuoteSetup"), headers);
         EXPECT_EQ(count("QuoteModel"), models);
         EXPECT_EQ(count("Quote"), lines);
+        // The list shows the quotes as stored: a source deleted meanwhile is no longer offered.
+        EXPECT_EQ(f.model()->rowCount(), headers);
         db()->exec("DROP TRIGGER IF EXISTS refuse");
     }
 }

@@ -607,3 +607,36 @@ TEST_F(EditQuotePnLTest, ThePnLBlockListsEveryCostElementUnderTheLines)
     EXPECT_EQ(f.findChild<SheetView *>(QStringLiteral("QuoteGrid"))->model()->rowCount(), 21)
         << "nothing below the block";
 }
+
+TEST_F(EditQuoteTest, ASaveRefusedByAnotherCopysChangeShowsTheStoredQuoteWithWhatWasTyped)
+{
+    ScriptedDialogsScope dlg;
+    TEditQuoteForm f(db());
+    f.show();
+    open(f);
+    ASSERT_TRUE(f.QuoteGridValidateEntry(5, 1, QStringLiteral("3")));
+    // The other copy's editor stores a rate on the same quote meanwhile.
+    Sql::Connection theirs(db()->fileName());
+    theirs.exec(QStringLiteral("UPDATE Quote SET QuoteVariableValue=7 WHERE QuoteID=:id"),
+                {{QStringLiteral("id"), ids[1]}});
+
+    QTest::mouseClick(button(f, "btn_Save"), Qt::LeftButton);
+    ASSERT_EQ(dlg->messages().size(), 1);
+    EXPECT_TRUE(dlg->messages()[0].startsWith(
+        QLatin1String("Error: The quote \"Q1\" was changed in another window")));
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.quoteSaved());
+    EXPECT_EQ(storedValue(ids[0]), std::nullopt);
+    EXPECT_EQ(storedValue(ids[1]), std::optional<double>(7));
+    // The stored rate, the typed hours, and what they make.
+    EXPECT_EQ(f.sheet().text(5, 1), Numbers::fmt4(3));
+    EXPECT_EQ(f.sheet().text(6, 1), Numbers::fmt4(7));
+    EXPECT_EQ(f.sheet().text(7, 1), Numbers::fmt4(21));
+
+    // Saved again, over the quote as stored now.
+    QTest::mouseClick(button(f, "btn_Save"), Qt::LeftButton);
+    EXPECT_EQ(dlg->messages().size(), 1);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(storedValue(ids[0]), std::optional<double>(3));
+    EXPECT_EQ(storedValue(ids[4]), std::optional<double>(21));
+}

@@ -50,13 +50,6 @@ protected:
         package = addPackage(QStringLiteral("Family"));
     }
 
-    qint32 addPackage(const QString &name)
-    {
-        db()->exec(QStringLiteral("INSERT INTO Package (Pack_Name, Pack_Description) VALUES (:n, 'd')"),
-                   {{QStringLiteral("n"), name}});
-        return qint32(db()->lastInsertId());
-    }
-
     // The lines of a quote as (name, value) in their order.
     QStringList lines(qint32 quote)
     {
@@ -561,4 +554,42 @@ TEST_F(PackageEditTest, InputQueuedWhileTheGridLoadsReachesNoCellAndNoButton)
     QTest::mouseClick(button(f, "btn_Calculate"), Qt::LeftButton);
     EXPECT_TRUE(button(f, "btn_Save")->isEnabled());
     f.btn_cancelClick();
+}
+
+TEST_F(PackageEditTest, WritesRefusedByAnotherCopysChangeSayWhyAndKeepWhatWasTyped)
+{
+    ScriptedDialogsScope dlg;
+    Sql::Connection theirs(db()->fileName()); // the other copy of the program
+
+    // The package is deleted after the list was read: nothing is regenerated, the list shows the
+    // packages as stored, and no bulk edit opens.
+    const qint32 gone = addPackage(QStringLiteral("Gone"));
+    {
+        Tselectpack w(db());
+        w.openEditor = [](qint32, const TIntArray &) { ADD_FAILURE() << "no bulk edit for a package that is gone"; };
+        const int rows = w.model()->rowCount();
+        w.grid()->setCurrentIndex(w.model()->index(w.model()->rowOfKey(gone), 0));
+        theirs.exec(QStringLiteral("DELETE FROM Package WHERE Pack_ID=:p"), {{QStringLiteral("p"), gone}});
+        w.btn_openClick();
+        EXPECT_EQ(dlg->messages(), QStringList{QStringLiteral(
+            "Error: The package \"Gone\" no longer exists (it was deleted in another window), so nothing "
+            "was changed. What is stored is shown now.")});
+        EXPECT_EQ(w.model()->rowCount(), rows - 1);
+    }
+
+    // A quote of the bulk edit is deleted meanwhile: the save is refused as a whole, and the grid
+    // keeps the typed values for the user to export.
+    dlg->asked.clear();
+    const auto [q1, q2] = twoQuotes(1, 1);
+    auto f = open({q1, q2});
+    ASSERT_TRUE(f->QuoteGridValidateEntry(5, 1, QStringLiteral("4")));
+    theirs.exec(QStringLiteral("DELETE FROM Quote WHERE QuoteSetupID=:q"), {{QStringLiteral("q"), q2}});
+    theirs.exec(QStringLiteral("DELETE FROM QuoteSetup WHERE QS_ID=:q"), {{QStringLiteral("q"), q2}});
+    EXPECT_FALSE(f->SaveQuote());
+    ASSERT_EQ(dlg->messages().size(), 1);
+    EXPECT_TRUE(dlg->messages()[0].startsWith(QLatin1String("Error: The quote \"Q2\" no longer exists")));
+    EXPECT_EQ(lines(q1).first(), QStringLiteral("Hours=1"));
+    EXPECT_EQ(f->document().Quotes.size(), 2);
+    EXPECT_EQ(f->document().Quotes[0].QuoteLines[0].Value, 4.0);
+    EXPECT_FALSE(f->quoteSaved());
 }

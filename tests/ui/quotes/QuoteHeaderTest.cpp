@@ -277,3 +277,49 @@ TEST_F(QuoteHeaderTest, CreateQuoteWhoseLinesCannotBeWrittenKeepsNoHeader)
     EXPECT_EQ(db()->scalar(QStringLiteral("SELECT COUNT(*) FROM QuoteSetup")).toInt(), 1);
     EXPECT_GT(f.QuoteSetupID, 0);
 }
+
+TEST_F(QuoteHeaderTest, AWriteRefusedByAnotherCopysChangeSaysWhyShowsWhatIsStoredAndKeepsTheTyping)
+{
+    ScriptedDialogsScope dlg;
+    Sql::Connection theirs(db()->fileName()); // the other copy of the program
+    TNewQuoteForm f(db());
+    fillNewQuote(f);
+    auto *packages = child<LookupCombo>(f, "PackageSel");
+    packages->choose(1);
+    ASSERT_GT(f.PackageID, 0);
+    theirs.exec(QStringLiteral("DELETE FROM Package WHERE Pack_Name='P1'"));
+
+    QTest::mouseClick(child<QPushButton>(f, "btn_createquote"), Qt::LeftButton);
+    EXPECT_EQ(dlg->messages(),
+              QStringList{QStringLiteral("Error: The package \"P1 : first\" no longer exists (it was "
+                                         "deleted in another window), so the quote was not stored. "
+                                         "Choose another package, or none.")});
+    EXPECT_TRUE(dlg->questions().isEmpty());
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT COUNT(*) FROM QuoteSetup")).toInt(), 0);
+    // The packages as stored; the typed quote as it was, ready for another choice.
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(packages->rowCount(), 0);
+    EXPECT_EQ(f.PackageID, -1);
+    EXPECT_EQ(child<QLineEdit>(f, "QuoteName")->text(), QStringLiteral("Q"));
+    EXPECT_TRUE(child<QPushButton>(f, "btn_createquote")->isEnabled());
+
+    // Without a package the same click creates the quote; then the other copy renames it, and
+    // "Update Header" refuses to store over that unseen.
+    dlg->answers.push_back(QStringLiteral("No"));
+    QTest::mouseClick(child<QPushButton>(f, "btn_createquote"), Qt::LeftButton);
+    ASSERT_GT(f.QuoteSetupID, 0);
+    const QVariantMap key{{QStringLiteral("q"), f.QuoteSetupID}};
+    theirs.exec(QStringLiteral("UPDATE QuoteSetup SET QS_Name='Theirs' WHERE QS_ID=:q"), key);
+    child<QLineEdit>(f, "QuoteName")->setText(QStringLiteral("Mine"));
+    dlg->asked.clear();
+    QTest::mouseClick(child<QPushButton>(f, "btn_updateheader"), Qt::LeftButton);
+    ASSERT_EQ(dlg->messages().size(), 1);
+    EXPECT_TRUE(dlg->messages()[0].contains(QLatin1String("(it is stored as \"Theirs\" now)")));
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT QS_Name FROM QuoteSetup WHERE QS_ID=:q"), key).toString(),
+              QStringLiteral("Theirs"));
+    EXPECT_EQ(child<QLineEdit>(f, "QuoteName")->text(), QStringLiteral("Mine"));
+    // Pressed again, knowingly, it stores.
+    QTest::mouseClick(child<QPushButton>(f, "btn_updateheader"), Qt::LeftButton);
+    EXPECT_EQ(db()->scalar(QStringLiteral("SELECT QS_Name FROM QuoteSetup WHERE QS_ID=:q"), key).toString(),
+              QStringLiteral("Mine"));
+}

@@ -5,6 +5,7 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/common/Help.h"
+#include "ui/common/LoadingHold.h"
 #include "ui/common/SelectionList.h"
 #include "ui/common/Widgets.h"
 #include "ui/quotes/packedit.h"
@@ -89,8 +90,14 @@ void Tselectpack::ListSelected()
     SelectedPackageID = id;
     const QString name = m_model->value(current.row(), QStringLiteral("Pack_Name")).toString();
     Packages::BulkEditQuotes quotes;
-    if (!storeOrShowStored([&] { quotes = Packages::regenerateQuotes(*m_db, id, name); },
-                           [this] { loadPackages(); }))
+    // Bringing thousands of quotes up to date takes seconds: the window says it works, and a
+    // click made meanwhile (on another package, or "Cancel") does not act once it is done.
+    if (!storeOrShowStored(
+            [&] {
+                LoadingHold hold(this);
+                quotes = Packages::regenerateQuotes(*m_db, id, name);
+            },
+            [this] { loadPackages(); }))
         return;
     if (!quotes.incomplete.isEmpty()) {
         dialogs().message(QStringLiteral("Package issue"),

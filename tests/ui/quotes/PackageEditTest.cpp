@@ -254,6 +254,32 @@ TEST_F(PackageEditTest, EmptyPackagesAndAnEmptyList)
     EXPECT_EQ(w.result(), Tselectpack::ResultCancel);
 }
 
+TEST_F(PackageEditTest, InputQueuedWhileThePackagesQuotesAreRegeneratedPressesNoButton)
+{
+    ScriptedDialogsScope dlg;
+    twoQuotes(1.5, 2);
+    Tselectpack w(db());
+    TIntArray opened;
+    w.openEditor = [&](qint32, const TIntArray &ids) { opened = ids; };
+    w.show();
+    // "Cancel" clicked while the quotes are brought up to date: queued until the work ends.
+    LoadProbe probe(&w);
+    QueuedInput::click(button(w, "btn_Cancel"));
+    QTableView *grid = w.grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(w.model()->index(w.model()->rowOfKey(package), 0)).center());
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(probe.delivered);
+    EXPECT_TRUE(probe.busyPointer) << "the busy pointer shows while the quotes are regenerated";
+    EXPECT_FALSE(probe.windowEnabled) << "the window takes no input meanwhile";
+    EXPECT_EQ(opened.size(), 2) << "the bulk edit opens on the package chosen";
+    EXPECT_TRUE(w.isVisible()) << "the queued click on Cancel did not close the window";
+    EXPECT_EQ(w.SelectedPackageID, package);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(w.isEnabled());
+}
+
 TEST_F(PackageEditTest, BlocksSideBySideEachInItsCurrencyWithOneCommonPnL)
 {
     ScriptedDialogsScope dlg;

@@ -202,47 +202,22 @@ TEST_F(QuoteWritesTest, HeaderWritesCheckTheHeaderItsModelAndItsPackage)
     }
 }
 
-TEST_F(QuoteWritesTest, TheGeneratorWritesLinesOnlyForAStoredHeaderOfItsModel)
+TEST_F(QuoteWritesTest, TheGeneratorWritesLinesOnlyForAStoredHeaderOfItsModelAndAStoredPackage)
 {
     const struct
     {
         const char *what;
+        bool bulk; // the package selection's regeneration of every quote; else one quote's
         const char *meanwhile;
         std::optional<Refusal> refusal;
     } cases[] = {
-        {"control", "", {}},
-        {"header deleted", "DELETE FROM QuoteSetup WHERE QS_ID=:k", Refusal{Subject::Quote, Cause::Gone, {}}},
-        {"header's model changed", "UPDATE QuoteSetup SET QS_Model=QS_Model+1 WHERE QS_ID=:k",
+        {"one quote, control", false, "", {}},
+        {"one quote, header deleted", false, "DELETE FROM QuoteSetup WHERE QS_ID=:k",
+         Refusal{Subject::Quote, Cause::Gone, {}}},
+        {"one quote, header's model changed", false, "UPDATE QuoteSetup SET QS_Model=QS_Model+1 WHERE QS_ID=:k",
          Refusal{Subject::Quote, Cause::Changed, QStringLiteral("Q")}},
-    };
-    int n = 0;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        build(n++);
-        const qint32 q = header(QStringLiteral("Q"), QStringLiteral("2026-01-01"), mdl);
-        if (*c.meanwhile)
-            exec(QLatin1String(c.meanwhile), q);
-        expectOutcome(
-            [&] {
-                TQuoteCreator creator(*db());
-                creator.Init(mdl);
-                EXPECT_TRUE(creator.SaveQuoteVariables(q, mdl));
-            },
-            c.refusal);
-        EXPECT_EQ(QuoteHeaders::hasLines(*db(), q), !c.refusal);
-    }
-}
-
-TEST_F(QuoteWritesTest, BulkRegenerationChecksThePackageAsStored)
-{
-    const struct
-    {
-        const char *what;
-        const char *meanwhile;
-        std::optional<Refusal> refusal;
-    } cases[] = {
-        {"control", "", {}},
-        {"package deleted", "DELETE FROM Package WHERE Pack_ID=:k",
+        {"package, control", true, "", {}},
+        {"package deleted", true, "DELETE FROM Package WHERE Pack_ID=:k",
          Refusal{Subject::Package, Cause::Gone, QStringLiteral("P1")}},
     };
     int n = 0;
@@ -251,14 +226,22 @@ TEST_F(QuoteWritesTest, BulkRegenerationChecksThePackageAsStored)
         build(n++);
         const qint32 q = header(QStringLiteral("Q"), QStringLiteral("2026-01-01"), mdl, pack);
         if (*c.meanwhile)
-            exec(QLatin1String(c.meanwhile), pack);
+            exec(QLatin1String(c.meanwhile), c.bulk ? pack : q);
         Packages::BulkEditQuotes quotes;
-        expectOutcome([&] { quotes = Packages::regenerateQuotes(*db(), pack, QStringLiteral("P1")); },
-                      c.refusal);
-        if (!c.refusal) {
+        expectOutcome(
+            [&] {
+                if (c.bulk) {
+                    quotes = Packages::regenerateQuotes(*db(), pack, QStringLiteral("P1"));
+                    return;
+                }
+                TQuoteCreator creator(*db());
+                creator.Init(mdl);
+                EXPECT_TRUE(creator.SaveQuoteVariables(q, mdl));
+            },
+            c.refusal);
+        if (c.bulk && !c.refusal)
             EXPECT_EQ(quotes.all, TIntArray{q});
-            EXPECT_TRUE(QuoteHeaders::hasLines(*db(), q));
-        }
+        EXPECT_EQ(QuoteHeaders::hasLines(*db(), q), !c.refusal);
     }
 }
 

@@ -83,10 +83,14 @@ void IniFile::save() const
             out += e.key + QLatin1Char('=') + quoted(escape(e.value)) + QLatin1Char('\n');
         out += QLatin1Char('\n');
     }
+    // Written beside the file and renamed over it only once every byte is on the disk, so a
+    // failed write (a full disk) leaves the old settings byte for byte. The write is buffered:
+    // the bytes reach the disk only in the flush, whose failure the commit would not see.
+    const QByteArray bytes = out.toUtf8();
     QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out.toUtf8()) < 0 || !f.commit())
-        throw Failure(QStringLiteral("Unable to write to \"%1\": %2")
-                             .arg(m_fileName, f.errorString()));
+    // Left uncommitted, the temporary file goes with the object.
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() || !f.commit())
+        throw Failure(QStringLiteral("Unable to write to \"%1\": %2").arg(m_fileName, f.errorString()));
 }
 
 QString IniFile::quoted(const QString &stored)

@@ -209,7 +209,8 @@ TEST_F(MainWindowTest, CreateDatabaseRefusesWhatItCannotMakeADatabaseOfBeforeThe
         dlg->asked.clear();
         dlg->answers = {c.file};
         w.action("M_CreateDatabase")->trigger();
-        EXPECT_EQ(dlg->messages(), QStringList{"Error: " + c.problem + "\nIt was not taken as the database; the current one stays."});
+        EXPECT_EQ(dlg->messages(), QStringList{"Error: " + c.problem + "\nIt was not taken as the database. "
+                                                                       "The database in use stays " + named(current) + "."});
         EXPECT_EQ(Glob.DataBaseDir, current);
         EXPECT_EQ(storedDatabase(), current);
         EXPECT_EQ(w.windowTitle(), "Quorvane - cur.db");
@@ -264,7 +265,11 @@ TEST_F(MainWindowTest, CreateDatabaseTakesANewNameAnEmptyFileOrADatabaseAndTheCa
     dlg->answers = {nowhere};
     w.action("M_CreateDatabase")->trigger();
     ASSERT_EQ(dlg->messages().size(), 1);
-    EXPECT_TRUE(dlg->messages()[0].startsWith("Error: unable to open database file")) << dlg->messages()[0].toStdString();
+    EXPECT_TRUE(dlg->messages()[0].startsWith("Error: The database could not be made in \"" + QDir::toNativeSeparators(nowhere)
+                                              + "\": unable to open database file"))
+        << dlg->messages()[0].toStdString();
+    EXPECT_TRUE(dlg->messages()[0].endsWith("\nNothing was changed. The database in use stays \"" + QDir::toNativeSeparators(fresh) + "\"."))
+        << dlg->messages()[0].toStdString();
     EXPECT_EQ(Glob.DataBaseDir, fresh);
     EXPECT_EQ(storedDatabase(), fresh);
     EXPECT_EQ(w.windowTitle(), "Quorvane - new");
@@ -552,7 +557,7 @@ TEST_F(MainWindowTest, OpenDatabaseWindow)
 {
     const QString file = makeDatabase("cur.db");
     {
-        TOptions o;
+        TOptions o(file);
         EXPECT_EQ(o.windowTitle(), "Open database");
         EXPECT_EQ(o.ed_FileName->text(), file);
         // Typed by hand: stored exactly as typed, checked later by the main window.
@@ -566,22 +571,29 @@ TEST_F(MainWindowTest, OpenDatabaseWindow)
     }
     {
         Glob.DataBaseDir = path("missing.db");
-        TOptions o;
+        TOptions o({});
         EXPECT_EQ(o.ed_FileName->text(), QDir::homePath() + "/");
         dlg->answers = {""}; // the file dialog cancelled: nothing changes
         o.btn_file->click();
         EXPECT_EQ(Glob.DataBaseDir, path("missing.db"));
     }
     {
-        // A settings folder that cannot be made: reported as the file dialog's failure.
+        // A settings folder that cannot be made: the choice was not saved, and the window says
+        // so, and what stays in use, instead of blaming the file dialog.
         QFile blocker(path("blocker"));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         Glob.AppConfigDir = path("blocker/cfg/");
-        TOptions o;
+        Glob.DataBaseDir = path("missing.db");
+        TOptions o(path("in use.db"));
         dlg->answers = {file};
         o.btn_file->click();
-        EXPECT_EQ(dlg->messages().last(), "Quorvane: Opendialog failed");
+        EXPECT_EQ(dlg->messages().last(), "Error: The choice of \"" + QDir::toNativeSeparators(file)
+                                              + "\" as the database was not saved: Could not create directory \""
+                                              + path("blocker/cfg") + "\"\nThe database in use stays \""
+                                              + QDir::toNativeSeparators(path("in use.db")) + "\".");
+        EXPECT_EQ(Glob.DataBaseDir, path("missing.db"));
+        EXPECT_EQ(o.ed_FileName->text(), file); // kept for "Save Changes" once it can be saved
     }
 }
 
@@ -599,12 +611,13 @@ TEST_F(MainWindowTest, OpenDatabaseRefusesAFileThatIsNoDatabaseAndKeepsTheCurren
                              makeDatabaseWithView("view.db")};
     for (const QString &bad : files) {
         SCOPED_TRACE(bad.toStdString());
-        const QString refusal = "Error: " + Schema::chosenDatabaseRefusal(bad);
+        const QString refusal = "Error: " + Schema::chosenDatabaseRefusal(bad) + "\nIt was not taken as the database. "
+                                "The database in use stays \"" + QDir::toNativeSeparators(current) + "\".";
         // Chosen in the file dialog or typed: refused with a box naming the file; the settings
         // keep the current file, the window stays open, and a typed name stays in the box.
         for (const bool typed : {false, true}) {
             SCOPED_TRACE(typed ? "typed" : "chosen");
-            TOptions o;
+            TOptions o(current);
             o.show();
             if (typed) {
                 o.ed_FileName->setText(bad);
@@ -656,7 +669,7 @@ TEST_F(MainWindowTest, EnterOnAFocusedButtonOfTheOpenDatabaseWindowPressesIt)
         QTest::keyClick(b, Qt::Key_Return);
     };
     {
-        TOptions o;
+        TOptions o({});
         dlg->answers = {""};
         pressEnterOn(o, o.btn_file);
         ASSERT_EQ(dlg->asked.size(), 1);
@@ -664,7 +677,7 @@ TEST_F(MainWindowTest, EnterOnAFocusedButtonOfTheOpenDatabaseWindowPressesIt)
         EXPECT_TRUE(o.isVisible());
     }
     {
-        TOptions o;
+        TOptions o({});
         o.ed_FileName->setText(path("typed.db"));
         pressEnterOn(o, o.SaveChanges);
         EXPECT_EQ(o.result(), QDialog::Accepted);
@@ -674,7 +687,7 @@ TEST_F(MainWindowTest, EnterOnAFocusedButtonOfTheOpenDatabaseWindowPressesIt)
         EXPECT_EQ(read.DataBaseDir, path("typed.db"));
     }
     {
-        TOptions o;
+        TOptions o({});
         o.ed_FileName->setText(path("not saved.db"));
         pressEnterOn(o, o.CancelChanges);
         EXPECT_FALSE(o.isVisible());

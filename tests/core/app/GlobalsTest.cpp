@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <iostream>
+
 #include <sys/resource.h>
 
 namespace {

@@ -1,7 +1,12 @@
 #include "support/Child.h"
 
+#include <QFile>
+#include <QStorageInfo>
+
 #include <cerrno>
 #include <cstdio>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,4 +56,42 @@ ChildResult runInChild(const std::function<int(QByteArray &report)> &body)
         res.signal = WTERMSIG(status);
     }
     return res;
+}
+
+bool enterPrivateMounts()
+{
+    if (unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        auto put = [](const char *file, const QByteArray &text) {
+            QFile f(QString::fromLatin1(file));
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        };
+        put("/proc/self/setgroups", "deny");
+        if (!put("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1")
+            || !put("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1"))
+            return false;
+    }
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+bool mountTmpfs(const QString &folder, const char *size, bool readOnly)
+{
+    return mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", readOnly ? MS_RDONLY : 0,
+                 (QByteArray("size=") + size).constData())
+        == 0;
+}
+
+bool fillDisk(const QString &folder, qint64 left)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(4096, 'f');
+    while (QStorageInfo(folder).bytesAvailable() > left)
+        if (filler.write(block) != block.size() || !filler.flush())
+            break;
+    return true;
 }

@@ -4,6 +4,7 @@
 // through a pipe and an exit code; it never returns into the test framework.
 
 #include <QByteArray>
+#include <QString>
 #include <functional>
 
 struct ChildResult
@@ -16,3 +17,12 @@ struct ChildResult
 
 // `body` runs in the child and returns its exit code; `report` goes back to the parent.
 ChildResult runInChild(const std::function<int(QByteArray &report)> &body);
+
+// In a child: a mount namespace of its own (with a user namespace where the child may not make
+// one otherwise), so that a file system mounted for a test goes with the child. False where
+// neither is allowed; the test is then skipped.
+bool enterPrivateMounts();
+// Mounts an empty tmpfs of `size` ("200k") on the existing folder.
+bool mountTmpfs(const QString &folder, const char *size, bool readOnly = false);
+// Fills the file system of `folder` with a file until at most `left` bytes are free.
+bool fillDisk(const QString &folder, qint64 left);

@@ -83,10 +83,22 @@ void IniFile::save() const
             out += e.key + QLatin1Char('=') + quoted(escape(e.value)) + QLatin1Char('\n');
         out += QLatin1Char('\n');
     }
+    // Written beside the file and renamed over it only once every byte is written, so a failed
+    // write (a full disk) leaves the old settings byte for byte; left uncommitted, the temporary
+    // file goes with the object. Unbuffered, each write reaches the system at once and its
+    // failure is seen there with the system's reason: a buffered write would meet the full disk
+    // only in the flush of the commit, which does not count it. A short write is followed by
+    // another, which either goes on or fails with that reason.
+    const QByteArray bytes = out.toUtf8();
     QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out.toUtf8()) < 0 || !f.commit())
-        throw Failure(QStringLiteral("Unable to write to \"%1\": %2")
-                             .arg(m_fileName, f.errorString()));
+    bool written = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; written && done < bytes.size();) {
+        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
+        written = n > 0;
+        done += n;
+    }
+    if (!written || !f.commit())
+        throw Failure(QStringLiteral("Unable to write to \"%1\": %2").arg(m_fileName, f.errorString()));
 }
 
 QString IniFile::quoted(const QString &stored)

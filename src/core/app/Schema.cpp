@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <iterator>
+
 namespace Schema {
 
 namespace {
@@ -89,16 +91,89 @@ QString wayOut(FileCheck::Kind kind)
                               "database with \"Open Database\" in the Settings menu.");
     case FileCheck::Damaged:
         return Sql::damageWayOut();
+    case FileCheck::Incomplete:
+        return QStringLiteral("Open it once where it may be written, so that they are added, or choose "
+                              "another database with \"Open Database\" in the Settings menu.");
     default:
         return QStringLiteral("Choose the database with \"Open Database\" in the Settings menu.");
     }
+}
+
+QString inUseText(const QString &fileName)
+{
+    return QStringLiteral("The database file %1 is in use by another program, which keeps it locked.")
+        .arg(Sql::shownFileName(fileName));
+}
+
+bool sameNames(const QStringList &a, const QStringList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a.at(i).compare(b.at(i), Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+// What the file's catalogue holds under the names of our tables: Database with the tables it
+// lacks, NoTables when it holds none of them, or NotTable when a name is taken by anything the
+// windows cannot work on as that table. Reads the catalogue only, never a row.
+FileCheck readStructure(Sql::Connection &db, const QString &fileName)
+{
+    const auto notOurs = [&](const QString &detail) {
+        return FileCheck{FileCheck::NotTable,
+                         QStringLiteral("The file %1 is not a database of this program: ")
+                                 .arg(Sql::shownFileName(fileName))
+                             + detail};
+    };
+    // The windows read and write these names as tables: a view there (one that never ends
+    // freezes the program) or an index is refused. The user's own triggers are theirs.
+    Sql::Statement other = db.prepare(QStringLiteral(
+        "SELECT type FROM sqlite_master WHERE name=:name COLLATE NOCASE "
+        "AND type NOT IN ('table', 'trigger')"));
+    for (const TableDef &t : kTables) {
+        other.reset();
+        other.bind(QStringLiteral(":name"), QString::fromLatin1(t.name));
+        if (!other.next())
+            continue;
+        const QString type = other.text(0);
+        const QString what = type == QLatin1String("index") ? QStringLiteral("an index")
+                                                            : QStringLiteral("a ") + type;
+        return notOurs(QString::fromLatin1(t.name) + QStringLiteral(" is ") + what
+                       + QStringLiteral(", not a table."));
+    }
+    // A table of ours has our columns in our order: another program may keep a table of the
+    // same name (a Package of its own), on which every window would fail with "no such
+    // column". Column names compare as SQLite compares them, without regard to letter case.
+    Sql::Statement columns = db.prepare(
+        QStringLiteral("SELECT name FROM pragma_table_info(:name) ORDER BY cid"));
+    FileCheck found{FileCheck::Database, {}, {}};
+    for (const TableDef &t : kTables) {
+        const QString table = QString::fromLatin1(t.name);
+        columns.reset();
+        columns.bind(QStringLiteral(":name"), table);
+        QStringList held;
+        while (columns.next())
+            held << columns.text(0);
+        if (held.isEmpty()) {
+            found.missing << table;
+            continue;
+        }
+        const QStringList ours = columnNames(table);
+        if (!sameNames(held, ours))
+            return notOurs(QStringLiteral("its table %1 has the columns %2, not %3.")
+                               .arg(table, held.join(QStringLiteral(", ")), ours.join(QStringLiteral(", "))));
+    }
+    if (found.missing.size() == qsizetype(std::size(kTables)))
+        found.kind = FileCheck::NoTables;
+    return found;
 }
 
 } // namespace
 
 Sql::Database open(const QString &fileName)
 {
-    const FileCheck check = checkFile(fileName, Depth::Structure);
+    const FileCheck check = checkForUse(fileName);
     if (check.kind != FileCheck::Database)
         throw Failure(check.problem + QLatin1Char('\n') + wayOut(check.kind));
     Sql::Database db = Sql::open(fileName);
@@ -146,33 +221,13 @@ FileCheck checkFile(const QString &fileName, Depth depth)
             if (result != QLatin1String("ok"))
                 return {FileCheck::Damaged, Sql::damagedFileText(fileName, result)};
         }
-        // The windows read and write these names as tables: a view there (one that never ends
-        // freezes the program) or an index is refused. The user's own triggers are theirs.
-        Sql::Statement other = db.prepare(QStringLiteral(
-            "SELECT type FROM sqlite_master WHERE name=:name COLLATE NOCASE "
-            "AND type NOT IN ('table', 'trigger')"));
-        for (const TableDef &t : kTables) {
-            other.reset();
-            other.bind(QStringLiteral(":name"), QString::fromLatin1(t.name));
-            if (!other.next())
-                continue;
-            const QString type = other.text(0);
-            const QString what = type == QLatin1String("index") ? QStringLiteral("an index")
-                                                                : QStringLiteral("a ") + type;
-            return verdict(FileCheck::NotTable,
-                           QStringLiteral("The file %1 is not a database of this program: "),
-                           QString::fromLatin1(t.name) + QStringLiteral(" is ") + what
-                               + QStringLiteral(", not a table."));
-        }
-        for (const TableDef &t : kTables)
-            if (Sql::tableExists(db, QString::fromLatin1(t.name)))
-                return {FileCheck::Database, {}};
+        const FileCheck structure = readStructure(db, fileName);
+        if (structure.kind != FileCheck::NoTables)
+            return structure;
     } catch (const Sql::Error &e) {
         // Told by SQLite's result code: its message texts are for people and may change.
         if (e.isBusy())
-            return verdict(FileCheck::InUse,
-                           QStringLiteral("The database file %1 is in use by another program, "
-                                          "which keeps it locked."));
+            return {FileCheck::InUse, inUseText(fileName)};
         if (e.isDamaged())
             return {FileCheck::Damaged, Sql::damagedFileText(fileName, e.engineMessage())};
         return verdict(FileCheck::Unreadable, QStringLiteral("The database file %1 cannot be read: "),
@@ -183,14 +238,30 @@ FileCheck checkFile(const QString &fileName, Depth depth)
                                   "\"Create Database\" adds them."));
 }
 
-namespace {
-
-QString refusalOf(const FileCheck &check)
+FileCheck checkForUse(const QString &fileName)
 {
-    return check.problem + QStringLiteral("\nIt was not taken as the database; the current one stays.");
+    const FileCheck check = checkFile(fileName, Depth::Structure);
+    if (check.kind != FileCheck::Database || check.missing.isEmpty())
+        return check;
+    try {
+        Sql::Connection db(fileName);
+        createMissingTables(db);
+        return {FileCheck::Database, {}, {}};
+    } catch (const Sql::Error &e) {
+        if (e.isBusy())
+            return {FileCheck::InUse, inUseText(fileName)};
+        if (e.isDamaged())
+            return {FileCheck::Damaged, Sql::damagedFileText(fileName, e.engineMessage())};
+        return {FileCheck::Incomplete,
+                QStringLiteral("The database file %1 lacks the tables %2, and they cannot be added: ")
+                        .arg(Sql::shownFileName(fileName), check.missing.join(QStringLiteral(", ")))
+                    + e.engineMessage(),
+                check.missing};
+    } catch (const Failure &e) {
+        // Another program took one of the names meanwhile.
+        return {FileCheck::NotTable, e.message(), {}};
+    }
 }
-
-} // namespace
 
 QString chosenDatabaseRefusal(const QString &fileName)
 {
@@ -201,7 +272,7 @@ QString chosenDatabaseRefusal(const QString &fileName)
     case FileCheck::Folder:
         return {};
     default:
-        return refusalOf(check);
+        return check.problem;
     }
 }
 
@@ -215,7 +286,7 @@ QString newDatabaseRefusal(const QString &fileName)
     case FileCheck::NoTables: // another program's database gains our tables beside its own
         return {};
     default:
-        return refusalOf(check);
+        return check.problem;
     }
 }
 
@@ -267,27 +338,44 @@ QStringList columnNames(const QString &table)
     return names;
 }
 
-QStringList createMissingTables(const QString &fileName)
+QStringList createMissingTables(Sql::Connection &db)
 {
-    Sql::Connection db(fileName, Sql::Connection::Mode::CreateIfMissing);
-    QStringList created;
-    for (const TableDef &t : kTables) {
-        const QString name = QString::fromLatin1(t.name);
-        if (Sql::tableExists(db, name))
-            continue;
-        Sql::Transaction tr(db);
-        db.exec(QString::fromLatin1(t.sql));
+    // One transaction for every table and the seed rows: a creation cut off by a kill, a full
+    // disk or a read-only file leaves the file as it was, never a database with some tables.
+    Sql::Transaction tr(db);
+    // What the file holds is read again under the write lock, so that the tables made are the
+    // ones it lacks now, and a name taken meanwhile by something else is refused.
+    const FileCheck structure = readStructure(db, db.fileName());
+    if (structure.kind == FileCheck::NotTable)
+        throw Failure(structure.problem);
+    for (const QString &name : structure.missing) {
+        db.exec(createStatement(name));
         if (name == QLatin1String("VariableType")) {
             db.exec(QStringLiteral("INSERT INTO VariableType (VariableTypeID, VariableTypeName) "
                                    "VALUES (0, 'Rate Table')"));
             db.exec(QStringLiteral("INSERT INTO VariableType (VariableTypeID, VariableTypeName) "
                                    "VALUES (1, 'Manual Entry')"));
         }
-        tr.commit();
-        created << name;
     }
-    addIndexes(db);
-    return created;
+    tr.commit();
+    return structure.missing;
+}
+
+QStringList createMissingTables(const QString &fileName)
+{
+    const bool existed = QFileInfo::exists(fileName);
+    try {
+        Sql::Connection db(fileName, Sql::Connection::Mode::CreateIfMissing);
+        const QStringList created = createMissingTables(db);
+        addIndexes(db);
+        return created;
+    } catch (...) {
+        // The file made here holds nothing once the transaction is undone; it would only be
+        // taken for a database later. One that another program filled meanwhile stays.
+        if (!existed && QFileInfo(fileName).isFile() && QFileInfo(fileName).size() == 0)
+            QFile::remove(fileName);
+        throw;
+    }
 }
 
 } // namespace Schema

@@ -20,6 +20,8 @@ bool Error::isDamaged() const
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+bool Error::isFull() const { return (m_code & 0xff) == SQLITE_FULL; }
+
 QString shownFileName(const QString &fileName)
 {
     return QLatin1Char('"') + QDir::toNativeSeparators(fileName) + QLatin1Char('"');

@@ -37,6 +37,8 @@ public:
     bool isBusy() const;
     // The file's pages or header do not read as a database: damaged, or overwritten.
     bool isDamaged() const;
+    // The disk (of the database or of SQLite's temporary files) has no room for the write.
+    bool isFull() const;
 
 private:
     int m_code = 0;

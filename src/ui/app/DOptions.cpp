@@ -1,5 +1,7 @@
 #include "ui/app/DOptions.h"
 
+#include "ui/app/DatabaseChoice.h"
+
 #include "core/app/Globals.h"
 #include "core/app/Schema.h"
 #include "ui/common/Dialogs.h"
@@ -14,8 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TOptions::TOptions(QWidget *parent)
+TOptions::TOptions(const QString &inUse, QWidget *parent)
     : QDialog(parent)
+    , m_inUse(inUse)
 {
     setObjectName(QStringLiteral("Options"));
     setWindowTitle(QStringLiteral("Open database"));
@@ -67,33 +70,37 @@ TOptions::TOptions(QWidget *parent)
 
 void TOptions::btn_fileClick()
 {
+    QString file;
     try {
-        const QString file = dialogs().openFile(this, {});
-        if (file.isEmpty())
-            return;
-        // A file that is no database is refused before the settings name it: the current
-        // database and the edit box stay as they were.
-        if (const QString refusal = Schema::chosenDatabaseRefusal(file); !refusal.isEmpty()) {
-            showErrorBox(refusal);
-            return;
-        }
-        ed_FileName->setText(file);
-        Glob.DataBaseDir = file;
-        Glob.WriteIni();
+        file = dialogs().openFile(this, {});
     } catch (...) {
         showMessage(QStringLiteral("Opendialog failed"));
+        return;
     }
+    if (file.isEmpty())
+        return;
+    // A file that is no database is refused before the settings name it: the current
+    // database and the edit box stay as they were.
+    if (const QString refusal = Schema::chosenDatabaseRefusal(file); !refusal.isEmpty()) {
+        showErrorBox(DatabaseChoice::refused(refusal, m_inUse));
+        return;
+    }
+    // Shown before it is stored: when the settings cannot be written, the choice stays in the
+    // box for "Save Changes" to store once there is room.
+    ed_FileName->setText(file);
+    DatabaseChoice::store(file, m_inUse);
 }
 
 void TOptions::SaveChangesClick()
 {
-    // Refused: the window stays open with the typed name, to be corrected or cancelled.
-    if (const QString refusal = Schema::chosenDatabaseRefusal(ed_FileName->text()); !refusal.isEmpty()) {
-        showErrorBox(refusal);
+    // Refused or not saved: the window stays open with the typed name, to be corrected, stored
+    // again or cancelled.
+    const QString file = ed_FileName->text();
+    if (const QString refusal = Schema::chosenDatabaseRefusal(file); !refusal.isEmpty()) {
+        showErrorBox(DatabaseChoice::refused(refusal, m_inUse));
         return;
     }
-    Glob.DataBaseDir = ed_FileName->text();
-    Glob.WriteIni();
+    DatabaseChoice::store(file, m_inUse);
     accept();
 }
 

@@ -11,7 +11,9 @@ class TOptions : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TOptions(QWidget *parent = nullptr);
+    // `inUse`: the database the program works on, which stays when a choice is refused or not
+    // saved; empty when none is open yet (the database question of start-up).
+    explicit TOptions(const QString &inUse, QWidget *parent = nullptr);
 
     QLineEdit *ed_FileName;
     QPushButton *btn_file;
@@ -24,4 +26,5 @@ public:
 
 private:
     QLabel *FileLabel;
+    QString m_inUse;
 };

@@ -1,6 +1,7 @@
 #include "ui/app/MainWindow.h"
 
 #include "ui/app/DOptions.h"
+#include "ui/app/DatabaseChoice.h"
 #include "core/app/Globals.h"
 #include "core/app/Schema.h"
 #include "ui/app/about.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -191,14 +191,18 @@ void TWMain::CheckBaseDirs()
 {
     Glob.ReadIni();
     for (;;) {
+        m_inUse.clear();
         const QString path = Glob.DataBaseDir;
         QString text = QStringLiteral("Database file is not set yet. Do you want to create or "
                                       "set the database file?");
         if (!path.isEmpty()) {
             // A file that "Open Database" would refuse is no database to work on, whoever named
             // it: the windows would fail on it or, on a view in place of a table, never end.
-            const Schema::FileCheck check = Schema::checkFile(path, Schema::Depth::Structure);
+            // A database of this program that lacks tables (a creation cut off in an earlier
+            // version) has them made here, or is refused with the reason.
+            const Schema::FileCheck check = Schema::checkForUse(path);
             if (check.kind == Schema::FileCheck::Database) {
+                m_inUse = path;
                 setWindowTitle(captionFor(path));
                 return;
             }
@@ -225,7 +229,7 @@ void TWMain::CheckBaseDirs()
             guarded([this] { CreateBaseTables(); });
             break;
         case 1: {
-            TOptions options;
+            TOptions options(m_inUse);
             options.exec();
             setFileCaption(Glob.DataBaseDir);
             break;
@@ -250,30 +254,24 @@ void TWMain::CreateBaseTables()
     const QString file = dialogs().saveFile(this, d);
     if (file.isEmpty())
         return;
-    // A file that cannot become a database (text, a folder, a damaged or foreign file) is
-    // refused before the settings name it: the current database and the caption stay.
+    // A file that cannot become a database (text, a folder, a damaged or another program's
+    // file) is refused before anything is written: the current database and the caption stay.
     if (const QString refusal = Schema::newDatabaseRefusal(file); !refusal.isEmpty()) {
-        showErrorBox(refusal);
+        showErrorBox(DatabaseChoice::refused(refusal, m_inUse));
         return;
     }
-    // The caption names the file of the settings from now on, whatever creating does.
-    const auto caption = qScopeGuard([this] { setWindowTitle(captionFor(Glob.DataBaseDir)); });
-    const QString previous = Glob.DataBaseDir;
-    Glob.DataBaseDir = file;
-    // The choice is in the settings before any table exists, so the next check finds it even
-    // when creating the tables fails half way.
-    Glob.WriteIni();
     try {
         Schema::createMissingTables(file);
-    } catch (...) {
-        // Nothing was made (a folder that is not there or not writable): the settings go back
-        // to the database the program was working on, which stays current.
-        if (!QFileInfo::exists(file)) {
-            Glob.DataBaseDir = previous;
-            Glob.WriteIni();
-        }
-        throw;
+    } catch (const Failure &e) {
+        // The tables are made all or none, and a file made here goes again: nothing changed.
+        throw Failure(QStringLiteral("The database could not be made in %1: ").arg(Sql::shownFileName(file))
+                      + e.message() + QStringLiteral("\nNothing was changed. ")
+                      + DatabaseChoice::whatStays(m_inUse));
     }
+    // Only a complete database is named in the settings, and then in the caption.
+    DatabaseChoice::store(file, m_inUse);
+    m_inUse = file;
+    setWindowTitle(captionFor(file));
 }
 
 void TWMain::M_CreateDatabaseClick() { CreateBaseTables(); }
@@ -281,7 +279,7 @@ void TWMain::M_CreateDatabaseClick() { CreateBaseTables(); }
 void TWMain::M_OpenDatabaseClick()
 {
     {
-        TOptions options;
+        TOptions options(m_inUse);
         options.exec();
     }
     CheckBaseDirs();

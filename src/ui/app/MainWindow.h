@@ -18,9 +18,10 @@ public:
 
     // Asks until an existing database file is set, the user quits, or the question is closed.
     void CheckBaseDirs();
-    // Lets the user name a new file and creates every table it lacks. A file that cannot become
-    // the database is refused with the file check's words before the settings change; once they
-    // name the file, so does the caption.
+    // Lets the user name a new file and creates every table it lacks, all or none. A file that
+    // cannot become the database is refused with the file check's words before anything is
+    // written; the settings and the caption name the file only once it is complete and the
+    // settings are saved. Otherwise both stay, and the error says what happened.
     void CreateBaseTables();
     // "Quorvane", or "Quorvane - " + the file name of an existing database.
     static QString captionFor(const QString &dataBaseDir);
@@ -73,6 +74,9 @@ private:
     void M_AboutClick();
 
     Sql::Database m_db;
+    // The database the last check took (or Create Database made): what stays when a choice is
+    // refused. Empty while the check asks for one, or after its question was closed.
+    QString m_inUse;
     bool m_checkStarted = false; // the database check of the first showing
     bool m_quitRequested = false;
     QPixmap m_background;

@@ -2,12 +2,14 @@
 #include "core/app/Sql.h"
 #include "core/sheet/Sheet.h"
 #include "core/sheet/WorkbookWriter.h"
+#include "support/Child.h"
 #include "support/TempEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -49,6 +51,31 @@ const TableCase kExpected[] = {
 
 class SchemaTest : public TempEnvTest
 {
+protected:
+    static QByteArray contents(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QStringList tablesOf(const QString &file)
+    {
+        Sql::Connection db(file);
+        QStringList names;
+        for (const QVariantList &r : db.rows(QStringLiteral(
+                 "SELECT name FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence' ORDER BY name")))
+            names << r.at(0).toString();
+        return names;
+    }
+    // A database of this program as a creation cut off part way left it: its first tables only.
+    QString makeHalfDatabase(const QString &name)
+    {
+        const QString file = path(name);
+        Sql::Connection db(file, Sql::Connection::Mode::CreateIfMissing);
+        for (const QString &t : Schema::tableNames().mid(0, 3))
+            db.exec(Schema::createStatement(t));
+        db.exec(QStringLiteral("INSERT INTO WC (WC_Name) VALUES ('kept')"));
+        return file;
+    }
 };
 
 } // namespace
@@ -88,9 +115,10 @@ TEST_F(SchemaTest, ExistingFileGainsOnlyMissingTablesAndKeepsData)
     const QString file = path(QStringLiteral("old.db"));
     {
         Sql::Connection db(file, Sql::Connection::Mode::CreateIfMissing);
-        // "wc" in another letter case counts as WC; an empty VariableType stays empty.
-        db.exec(QStringLiteral("CREATE TABLE wc (x INTEGER)"));
-        db.exec(QStringLiteral("INSERT INTO wc VALUES (7)"));
+        // "wc" in another letter case counts as WC, as do its columns; an empty VariableType
+        // stays empty.
+        db.exec(QStringLiteral("CREATE TABLE wc (wc_id INTEGER PRIMARY KEY, wc_name TEXT, wc_description TEXT)"));
+        db.exec(QStringLiteral("INSERT INTO wc VALUES (7, 'x', '')"));
         db.exec(Schema::createStatement(QStringLiteral("VariableType")));
     }
     const QStringList created = Schema::createMissingTables(file);
@@ -98,7 +126,7 @@ TEST_F(SchemaTest, ExistingFileGainsOnlyMissingTablesAndKeepsData)
     EXPECT_FALSE(created.contains(QStringLiteral("VariableType")));
     EXPECT_EQ(created.size(), 12);
     Sql::Connection db(file);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT x FROM wc")).toInt(), 7);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT WC_ID FROM wc")).toInt(), 7);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM VariableType")).toInt(), 0);
     EXPECT_TRUE(Schema::createMissingTables(file).isEmpty());
 }
@@ -119,11 +147,12 @@ TEST_F(SchemaTest, NotADatabaseOrUncreatableFileRaisesSqliteMessage)
     EXPECT_THROW(Schema::createMissingTables(path(QStringLiteral("no/such/dir/x.db"))), Sql::Error);
 }
 
-TEST_F(SchemaTest, OpeningAddsTheReadIndexesOnlyWhereTheirTablesExist)
+TEST_F(SchemaTest, OpeningCompletesTheTablesAndAddsTheReadIndexes)
 {
     const QString file = makeDatabase();
     Sql::Connection plain(file);
     plain.exec(QStringLiteral("DROP INDEX QuorvaneQuoteLines"));
+    // A file that lacks tables gains them on opening, and then their indexes too.
     plain.exec(QStringLiteral("DROP TABLE Volumes"));
     plain.exec(QStringLiteral("DROP TABLE VolumeQuotes"));
     Sql::Database db = Schema::open(file);
@@ -135,13 +164,13 @@ TEST_F(SchemaTest, OpeningAddsTheReadIndexesOnlyWhereTheirTablesExist)
         return names;
     };
     EXPECT_EQ(indexes(), QStringList({"QuorvaneCentreInModel", "QuorvaneModelCells", "QuorvaneModelCentres", "QuorvaneQuoteLines",
-                                      "QuorvaneQuotesOfPackage", "QuorvaneRatePeriods", "QuorvaneSumLinks"}));
+                                      "QuorvaneQuotesOfPackage", "QuorvaneRatePeriods", "QuorvaneScenarioQuotes",
+                                      "QuorvaneSumLinks"}));
     // The tables keep their exact definitions.
     for (const QString &t : Schema::tableNames())
-        if (t != QLatin1String("Volumes") && t != QLatin1String("VolumeQuotes"))
-            EXPECT_EQ(db->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name=:n"),
-                                 {{QStringLiteral("n"), t}}).toString(),
-                      Schema::createStatement(t));
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name=:n"),
+                             {{QStringLiteral("n"), t}}).toString(),
+                  Schema::createStatement(t));
     // A file another program holds locked opens without them (as does a read-only one).
     plain.exec(QStringLiteral("DROP INDEX QuorvaneQuoteLines"));
     Sql::Connection holder(file);
@@ -194,6 +223,21 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
     // A user's own trigger changes nothing of what the file is.
     const QString triggered = makeDatabase(QStringLiteral("trigger.db"));
     db()->exec(QStringLiteral("CREATE TRIGGER Quote AFTER INSERT ON WC BEGIN SELECT 1; END"));
+    // Another program's file with a table named like ours, and one of ours whose table has its
+    // columns in another order: the windows would fail on either with "no such column" or write
+    // values into the wrong columns. Our columns in another letter case are ours, as SQLite
+    // reads them.
+    const QString foreignPackage = path(QStringLiteral("shop.sqlite"));
+    {
+        Sql::Connection db(foreignPackage, Sql::Connection::Mode::CreateIfMissing);
+        db.exec(QStringLiteral("CREATE TABLE Package (id INTEGER, label TEXT, weight REAL)"));
+    }
+    const QString reordered = makeDatabase(QStringLiteral("reordered.db"));
+    db()->exec(QStringLiteral("DROP TABLE Package"));
+    db()->exec(QStringLiteral("CREATE TABLE Package (Pack_Name TEXT, Pack_ID INTEGER, Pack_Description TEXT)"));
+    const QString lettered = makeDatabase(QStringLiteral("lettered.db"));
+    db()->exec(QStringLiteral("DROP TABLE Package"));
+    db()->exec(QStringLiteral("CREATE TABLE PACKAGE (pack_id INTEGER, PACK_NAME TEXT, Pack_description TEXT)"));
 
     struct Case
     {
@@ -221,6 +265,9 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
         {"a database with a view in place of a table", viewed, K::NotTable, true, true},
         {"a database with an index in place of a table", indexed, K::NotTable, true, true},
         {"a database with a trigger of its user", triggered, K::Database, false, false},
+        {"another program's table named like ours", foreignPackage, K::NotTable, true, true},
+        {"a table of ours with its columns in another order", reordered, K::NotTable, true, true},
+        {"our columns in another letter case", lettered, K::Database, false, false},
         {"a missing file", path(QStringLiteral("missing.db")), K::Missing, false, false},
         {"no name at all", QString(), K::Missing, false, false},
         {"a folder", path(QStringLiteral("folder.db")), K::Folder, false, true},
@@ -238,14 +285,8 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
         else
             EXPECT_TRUE(check.problem.contains(QLatin1Char('"') + QDir::toNativeSeparators(c.file) + QLatin1Char('"')))
                 << check.problem.toStdString();
-        const QString refusal = Schema::chosenDatabaseRefusal(c.file);
-        EXPECT_EQ(!refusal.isEmpty(), c.refusedWhenChosen);
-        if (c.refusedWhenChosen)
-            EXPECT_EQ(refusal, check.problem + QStringLiteral("\nIt was not taken as the database; the current one stays."));
-        const QString createRefusal = Schema::newDatabaseRefusal(c.file);
-        EXPECT_EQ(!createRefusal.isEmpty(), c.refusedWhenCreated);
-        if (c.refusedWhenCreated)
-            EXPECT_EQ(createRefusal, check.problem + QStringLiteral("\nIt was not taken as the database; the current one stays."));
+        EXPECT_EQ(Schema::chosenDatabaseRefusal(c.file), c.refusedWhenChosen ? check.problem : QString());
+        EXPECT_EQ(Schema::newDatabaseRefusal(c.file), c.refusedWhenCreated ? check.problem : QString());
         // Only read: no file made, none changed, nothing left beside it.
         const QFileInfo after(c.file);
         EXPECT_EQ(after.exists(), before.exists());
@@ -259,6 +300,10 @@ TEST_F(SchemaTest, AFileIsCheckedBeforeItIsTakenAsTheDatabase)
               QStringLiteral("The file \"") + QDir::toNativeSeparators(viewed)
                   + QStringLiteral("\" is not a database of this program: QuoteSetup is a view, not a table."));
     EXPECT_TRUE(Schema::checkFile(indexed).problem.endsWith(QLatin1String(": Package is an index, not a table.")));
+    EXPECT_EQ(Schema::checkFile(foreignPackage, Schema::Depth::Structure).problem,
+              QStringLiteral("The file \"") + QDir::toNativeSeparators(foreignPackage)
+                  + QStringLiteral("\" is not a database of this program: its table Package has the columns id, "
+                                   "label, weight, not Pack_ID, Pack_Name, Pack_Description."));
 }
 
 TEST_F(SchemaTest, AFileLockedByAnotherProgramIsInUseNotDamaged)
@@ -301,4 +346,105 @@ TEST_F(SchemaTest, OpeningAFileWhoseIndexCannotBeMadeForDamageSaysSoAtOnce)
                                            + QStringLiteral("\" is damaged: ")))
             << e.message().toStdString();
     }
+}
+
+TEST_F(SchemaTest, CreatingMakesEveryTableOrNoneAndNeverWritesIntoAnotherProgramsTable)
+{
+    // Another program's table of one of our names: refused, and the file is not touched.
+    const QString shop = path(QStringLiteral("shop.sqlite"));
+    {
+        Sql::Connection db(shop, Sql::Connection::Mode::CreateIfMissing);
+        db.exec(QStringLiteral("CREATE TABLE Package (id INTEGER, label TEXT, weight REAL)"));
+    }
+    const QByteArray shopBefore = contents(shop);
+    try {
+        Schema::createMissingTables(shop);
+        ADD_FAILURE() << "tables were added to another program's file";
+    } catch (const Failure &e) {
+        EXPECT_EQ(e.message(), Schema::checkFile(shop).problem);
+    }
+    EXPECT_EQ(contents(shop), shopBefore);
+
+    // The disk fills part way through (a file-size limit, as a full disk does, and needing no
+    // rights): a new name is not left behind, an empty file stays empty, and a database that
+    // lacked tables still lacks the same ones. Nothing is ever half made.
+    const QString fresh = path(QStringLiteral("fresh.db"));
+    const QString empty = writeFile(QStringLiteral("empty.db"), {});
+    const QString half = makeHalfDatabase(QStringLiteral("half.db"));
+    const QByteArray halfBefore = contents(half);
+    for (const rlim_t limit : {rlim_t(4096), rlim_t(16384), rlim_t(40960)}) {
+        SCOPED_TRACE(limit);
+        const ChildResult r = runInChild([&](QByteArray &report) {
+            const rlimit l{limit, limit};
+            if (setrlimit(RLIMIT_FSIZE, &l) != 0)
+                return 2;
+            for (const QString &file : {fresh, empty, half}) {
+                try {
+                    Schema::createMissingTables(file);
+                    report += "made ";
+                } catch (const Sql::Error &) {
+                    report += "refused ";
+                }
+            }
+            return 0;
+        });
+        ASSERT_TRUE(r.exited) << "ended by signal " << r.signal;
+        ASSERT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.report, "refused refused refused ");
+        EXPECT_FALSE(QFile::exists(fresh));
+        EXPECT_EQ(QFileInfo(empty).size(), 0);
+        EXPECT_EQ(contents(half), halfBefore);
+        EXPECT_FALSE(QFile::exists(fresh + QStringLiteral("-journal")));
+    }
+    // With room, the same file gains exactly what it lacked.
+    EXPECT_EQ(Schema::createMissingTables(half), Schema::tableNames().mid(3));
+    EXPECT_EQ(tablesOf(half).size(), 14);
+}
+
+TEST_F(SchemaTest, AHalfMadeDatabaseOfOursIsCompletedWhenOpenedOrRefusedWithTheWayOut)
+{
+    using K = Schema::FileCheck::Kind;
+    const QString half = makeHalfDatabase(QStringLiteral("half.db"));
+    const Schema::FileCheck seen = Schema::checkFile(half, Schema::Depth::Structure);
+    EXPECT_EQ(seen.kind, K::Database);
+    EXPECT_EQ(seen.missing, Schema::tableNames().mid(3));
+
+    // Where the missing tables cannot be written, the file is refused, named with what it
+    // lacks and the way out, and left as it was.
+    const QByteArray before = contents(half);
+    const ChildResult r = runInChild([&](QByteArray &report) {
+        const rlimit l{rlim_t(before.size()), rlim_t(before.size())};
+        if (setrlimit(RLIMIT_FSIZE, &l) != 0)
+            return 2;
+        const Schema::FileCheck check = Schema::checkForUse(half);
+        report = QByteArray::number(int(check.kind)) + '\n' + check.problem.toUtf8() + '\n';
+        try {
+            Schema::open(half);
+        } catch (const Failure &e) {
+            report += e.message().toUtf8();
+        }
+        return 0;
+    });
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.signal;
+    ASSERT_EQ(r.exitCode, 0);
+    const QStringList said = QString::fromUtf8(r.report).split(QLatin1Char('\n'));
+    ASSERT_EQ(said.size(), 4) << r.report.constData();
+    EXPECT_EQ(said[0].toInt(), int(K::Incomplete));
+    const QString problem = QStringLiteral("The database file \"") + QDir::toNativeSeparators(half)
+                            + QStringLiteral("\" lacks the tables Variables, VariableType, ModelWC, QuoteModel, "
+                                             "QuoteModelSetup, Quote, CalcVariable, QuoteSetup, Package, VolumeQuotes, "
+                                             "Volumes, and they cannot be added: ");
+    // SQLite's words for the write that crossed the limit follow.
+    EXPECT_TRUE(said[1].startsWith(problem) && said[1].size() > problem.size()) << said[1].toStdString();
+    EXPECT_EQ(said[2], said[1]);
+    EXPECT_EQ(said[3], QStringLiteral("Open it once where it may be written, so that they are added, or choose "
+                                      "another database with \"Open Database\" in the Settings menu."));
+    EXPECT_EQ(contents(half), before);
+
+    // With room, opening completes it: every table, the type rows, and what it held.
+    Sql::Database db = Schema::open(half);
+    EXPECT_EQ(tablesOf(half).size(), 14);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM VariableType")).toInt(), 2);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT WC_Name FROM WC")).toString(), QStringLiteral("kept"));
+    EXPECT_TRUE(Schema::checkFile(half).missing.isEmpty());
 }

@@ -7,12 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -275,38 +272,13 @@ TEST(WorkbookWriterTest, AFullOrReadOnlyDiskLeavesTheExistingWorkbook)
     fillSample(small);
     fillLarge(large, 7893);
     const ChildResult r = runInChild([&](QByteArray &report) {
-        if (unshare(CLONE_NEWNS) != 0) {
-            const uid_t uid = geteuid();
-            const gid_t gid = getegid();
-            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-                return 77;
-            auto put = [](const char *file, const QByteArray &text) {
-                QFile f(QString::fromLatin1(file));
-                return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-            };
-            put("/proc/self/setgroups", "deny");
-            if (!put("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1")
-                || !put("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1"))
-                return 77;
-        }
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=200k") != 0
-            || mount("tmpfs", QFile::encodeName(readOnly).constData(), "tmpfs", MS_RDONLY,
-                     "size=64k")
-                != 0)
+        if (!enterPrivateMounts() || !mountTmpfs(disk, "200k") || !mountTmpfs(readOnly, "64k", true))
             return 77;
         const QString old = disk + QStringLiteral("/old.xlsx");
         WorkbookWriter::save(small, old);
         const QByteArray before = contents(old);
-        {
-            QFile filler(disk + QStringLiteral("/filler"));
-            if (!filler.open(QIODevice::WriteOnly))
-                return 3;
-            const QByteArray block(4096, 'f');
-            while (QStorageInfo(disk).bytesAvailable() > 4096)
-                if (filler.write(block) != block.size() || !filler.flush())
-                    break;
-        }
+        if (!fillDisk(disk, 4096))
+            return 3;
         QStringList said;
         said << failureOf(large, old) << failureOf(large, disk + QStringLiteral("/new.xlsx"))
              << failureOf(small, readOnly + QStringLiteral("/x.xlsx"));

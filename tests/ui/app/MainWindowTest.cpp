@@ -5,6 +5,7 @@
 #include "ui/app/about.h"
 #include "ui/common/Help.h"
 #include "ui/common/LookupCombo.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempEnv.h"
 
@@ -67,6 +68,20 @@ protected:
         read.AppConfigDir = Glob.AppConfigDir;
         read.ReadIni();
         return read.DataBaseDir;
+    }
+    // Another program's database holding a table named like one of ours.
+    QString makeShopDatabase(const QString &name)
+    {
+        const QString file = path(name);
+        Sql::Connection db(file, Sql::Connection::Mode::CreateIfMissing);
+        db.exec("CREATE TABLE Package (id INTEGER, label TEXT, weight REAL)");
+        db.exec("INSERT INTO Package VALUES (1, 'crate', 2.5)");
+        return file;
+    }
+    static QString shopProblem(const QString &file)
+    {
+        return "The file \"" + QDir::toNativeSeparators(file) + "\" is not a database of this program: its table "
+               "Package has the columns id, label, weight, not Pack_ID, Pack_Name, Pack_Description.";
     }
     int tableCount(const QString &file)
     {
@@ -182,6 +197,7 @@ TEST_F(MainWindowTest, CreateDatabaseRefusesWhatItCannotMakeADatabaseOfBeforeThe
     const QString damaged = writeFile("damaged.db", QByteArray("SQLite format 3\0", 16) + QByteArray(4096 - 16, '\xff'));
     const QString folder = path("folder.db");
     ASSERT_TRUE(QDir().mkpath(folder));
+    const QString shop = makeShopDatabase("shop.sqlite");
     const auto named = [](const QString &file) { return "\"" + QDir::toNativeSeparators(file) + "\""; };
     const struct
     {
@@ -194,6 +210,7 @@ TEST_F(MainWindowTest, CreateDatabaseRefusesWhatItCannotMakeADatabaseOfBeforeThe
          "The file " + named(viewed) + " is not a database of this program: QuoteSetup is a view, not a table."},
         {"a damaged database", damaged, "The database file " + named(damaged) + " is damaged: file is not a database"},
         {"a folder", folder, named(folder) + " is a folder, not a database file."},
+        {"another program's table named like ours", shop, shopProblem(shop)},
     };
     const auto contents = [](const QString &file) {
         QFile f(file);
@@ -209,7 +226,8 @@ TEST_F(MainWindowTest, CreateDatabaseRefusesWhatItCannotMakeADatabaseOfBeforeThe
         dlg->asked.clear();
         dlg->answers = {c.file};
         w.action("M_CreateDatabase")->trigger();
-        EXPECT_EQ(dlg->messages(), QStringList{"Error: " + c.problem + "\nIt was not taken as the database; the current one stays."});
+        EXPECT_EQ(dlg->messages(), QStringList{"Error: " + c.problem + "\nIt was not taken as the database. "
+                                                                       "The database in use stays " + named(current) + "."});
         EXPECT_EQ(Glob.DataBaseDir, current);
         EXPECT_EQ(storedDatabase(), current);
         EXPECT_EQ(w.windowTitle(), "Quorvane - cur.db");
@@ -223,7 +241,9 @@ TEST_F(MainWindowTest, CreateDatabaseRefusesWhatItCannotMakeADatabaseOfBeforeThe
     dlg->answers = {"Create New", text, "<close>"};
     w.CheckBaseDirs();
     EXPECT_EQ(dlg->questions(), QStringList({kQuestion, kQuestion}));
-    EXPECT_EQ(dlg->messages().size(), 1);
+    // No database is open yet, so none "stays": the way to one is said instead.
+    EXPECT_EQ(dlg->messages(), QStringList{"Error: " + cases[0].problem + "\nIt was not taken as the database. No "
+                                           "database is open yet: choose another file, or create a new database."});
     EXPECT_EQ(storedDatabase(), QString());
 }
 
@@ -264,7 +284,11 @@ TEST_F(MainWindowTest, CreateDatabaseTakesANewNameAnEmptyFileOrADatabaseAndTheCa
     dlg->answers = {nowhere};
     w.action("M_CreateDatabase")->trigger();
     ASSERT_EQ(dlg->messages().size(), 1);
-    EXPECT_TRUE(dlg->messages()[0].startsWith("Error: unable to open database file")) << dlg->messages()[0].toStdString();
+    EXPECT_TRUE(dlg->messages()[0].startsWith("Error: The database could not be made in \"" + QDir::toNativeSeparators(nowhere)
+                                              + "\": unable to open database file"))
+        << dlg->messages()[0].toStdString();
+    EXPECT_TRUE(dlg->messages()[0].endsWith("\nNothing was changed. The database in use stays \"" + QDir::toNativeSeparators(fresh) + "\"."))
+        << dlg->messages()[0].toStdString();
     EXPECT_EQ(Glob.DataBaseDir, fresh);
     EXPECT_EQ(storedDatabase(), fresh);
     EXPECT_EQ(w.windowTitle(), "Quorvane - new");
@@ -552,7 +576,7 @@ TEST_F(MainWindowTest, OpenDatabaseWindow)
 {
     const QString file = makeDatabase("cur.db");
     {
-        TOptions o;
+        TOptions o(file);
         EXPECT_EQ(o.windowTitle(), "Open database");
         EXPECT_EQ(o.ed_FileName->text(), file);
         // Typed by hand: stored exactly as typed, checked later by the main window.
@@ -566,22 +590,29 @@ TEST_F(MainWindowTest, OpenDatabaseWindow)
     }
     {
         Glob.DataBaseDir = path("missing.db");
-        TOptions o;
+        TOptions o({});
         EXPECT_EQ(o.ed_FileName->text(), QDir::homePath() + "/");
         dlg->answers = {""}; // the file dialog cancelled: nothing changes
         o.btn_file->click();
         EXPECT_EQ(Glob.DataBaseDir, path("missing.db"));
     }
     {
-        // A settings folder that cannot be made: reported as the file dialog's failure.
+        // A settings folder that cannot be made: the choice was not saved, and the window says
+        // so, and what stays in use, instead of blaming the file dialog.
         QFile blocker(path("blocker"));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         Glob.AppConfigDir = path("blocker/cfg/");
-        TOptions o;
+        Glob.DataBaseDir = path("missing.db");
+        TOptions o(path("in use.db"));
         dlg->answers = {file};
         o.btn_file->click();
-        EXPECT_EQ(dlg->messages().last(), "Quorvane: Opendialog failed");
+        EXPECT_EQ(dlg->messages().last(), "Error: The choice of \"" + QDir::toNativeSeparators(file)
+                                              + "\" as the database was not saved: Could not create directory \""
+                                              + path("blocker/cfg") + "\"\nThe database in use stays \""
+                                              + QDir::toNativeSeparators(path("in use.db")) + "\".");
+        EXPECT_EQ(Glob.DataBaseDir, path("missing.db"));
+        EXPECT_EQ(o.ed_FileName->text(), file); // kept for "Save Changes" once it can be saved
     }
 }
 
@@ -596,15 +627,16 @@ TEST_F(MainWindowTest, OpenDatabaseRefusesAFileThatIsNoDatabaseAndKeepsTheCurren
         return read.DataBaseDir;
     };
     const QString files[] = {writeFile("notes.txt", "not a database\n"), writeFile("empty.db", {}),
-                             makeDatabaseWithView("view.db")};
+                             makeDatabaseWithView("view.db"), makeShopDatabase("shop.sqlite")};
     for (const QString &bad : files) {
         SCOPED_TRACE(bad.toStdString());
-        const QString refusal = "Error: " + Schema::chosenDatabaseRefusal(bad);
+        const QString refusal = "Error: " + Schema::chosenDatabaseRefusal(bad) + "\nIt was not taken as the database. "
+                                "The database in use stays \"" + QDir::toNativeSeparators(current) + "\".";
         // Chosen in the file dialog or typed: refused with a box naming the file; the settings
         // keep the current file, the window stays open, and a typed name stays in the box.
         for (const bool typed : {false, true}) {
             SCOPED_TRACE(typed ? "typed" : "chosen");
-            TOptions o;
+            TOptions o(current);
             o.show();
             if (typed) {
                 o.ed_FileName->setText(bad);
@@ -656,7 +688,7 @@ TEST_F(MainWindowTest, EnterOnAFocusedButtonOfTheOpenDatabaseWindowPressesIt)
         QTest::keyClick(b, Qt::Key_Return);
     };
     {
-        TOptions o;
+        TOptions o({});
         dlg->answers = {""};
         pressEnterOn(o, o.btn_file);
         ASSERT_EQ(dlg->asked.size(), 1);
@@ -664,7 +696,7 @@ TEST_F(MainWindowTest, EnterOnAFocusedButtonOfTheOpenDatabaseWindowPressesIt)
         EXPECT_TRUE(o.isVisible());
     }
     {
-        TOptions o;
+        TOptions o({});
         o.ed_FileName->setText(path("typed.db"));
         pressEnterOn(o, o.SaveChanges);
         EXPECT_EQ(o.result(), QDialog::Accepted);
@@ -674,7 +706,7 @@ TEST_F(MainWindowTest, EnterOnAFocusedButtonOfTheOpenDatabaseWindowPressesIt)
         EXPECT_EQ(read.DataBaseDir, path("typed.db"));
     }
     {
-        TOptions o;
+        TOptions o({});
         o.ed_FileName->setText(path("not saved.db"));
         pressEnterOn(o, o.CancelChanges);
         EXPECT_FALSE(o.isVisible());
@@ -750,6 +782,7 @@ TEST_F(MainWindowTest, TheQuestionNamesTheFileOfTheSettingsThatIsNotThereOrIsNoD
     const QString empty = writeFile("empty.db", {});
     const QString pipe = path("pipe.db");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString shop = makeShopDatabase("shop.sqlite");
     const QString sound = makeDatabase("sound.db");
     const auto named = [](const QString &file) { return "The file \"" + QDir::toNativeSeparators(file) + "\""; };
     const QString folder = QDir::homePath() + "/";
@@ -763,6 +796,7 @@ TEST_F(MainWindowTest, TheQuestionNamesTheFileOfTheSettingsThatIsNotThereOrIsNoD
         {"a text file", text, named(text) + " is not a database file."},
         {"an empty file", empty, named(empty) + " is empty. \"Create Database\" makes the tables in it."},
         {"a pipe, which no reading may wait on", pipe, named(pipe) + " is not a database file."},
+        {"another program's table named like ours", shop, shopProblem(shop)},
         {"a sound file", sound, QString(), false},
     };
     for (const Case &c : cases) {
@@ -797,9 +831,12 @@ TEST_F(MainWindowTest, AFileInUseByAnotherProgramIsSaidSoAndSelectTriesItOnceMor
     // in the open-database window.
     auto other = std::make_unique<Sql::Connection>(file);
     other->exec("BEGIN EXCLUSIVE");
-    dlg->answers = {"Select"};
+    const QString text = writeFile("notes.txt", "not a database\n");
+    dlg->answers = {"Select", text};
     whenModalShows("SaveChanges", [&](QWidget *o) {
         EXPECT_EQ(o->findChild<QLineEdit *>("ed_FileName")->text(), file);
+        // A file refused meanwhile: no database is open yet, so none "stays".
+        o->findChild<QPushButton *>("btn_file")->click();
         other.reset();
     });
     TWMain w;
@@ -809,7 +846,9 @@ TEST_F(MainWindowTest, AFileInUseByAnotherProgramIsSaidSoAndSelectTriesItOnceMor
                                       + "\" is in use by another program, which keeps it locked.\n\n"
                                         "To try it again once that program has let it go, choose \"Select\" and the "
                                         "same file. Do you want to select another database file or create a new one?");
-    EXPECT_TRUE(dlg->messages().isEmpty());
+    EXPECT_EQ(dlg->messages(), QStringList{"Error: The file \"" + QDir::toNativeSeparators(text)
+                                           + "\" is not a database file.\nIt was not taken as the database. No "
+                                             "database is open yet: choose another file, or create a new database."});
     EXPECT_EQ(w.windowTitle(), "Quorvane - busy.db");
     EXPECT_EQ(storedDatabase(), file);
 }
@@ -884,4 +923,107 @@ TEST_F(MainWindowTest, VolumesAndSimulationOpensTheScenarioWindow)
     a->trigger();
     EXPECT_EQ(title, "Setup Volumes");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindowTest, ADatabaseChoiceThatCannotBeSavedKeepsTheDatabaseInUse)
+{
+    // The settings cannot be written (a file-size limit below the settings' size; a full disk
+    // takes the same way). Whichever command chose the file, the window says that the choice
+    // was not saved and what stays in use; the settings object, the settings file and the
+    // caption stay, and the check that follows asks nothing.
+    const QString current = makeDatabase("cur.db");
+    Glob.WriteIni();
+    const QString other = makeDatabase("other.db"); // complete: choosing it writes no table
+    Glob.DataBaseDir = current;
+    const struct
+    {
+        const char *what;
+        std::function<QString(TWMain &)> choose; // returns the name the window keeps, if any
+    } cases[] = {
+        {"Create Database", [&](TWMain &w) {
+             dlg->answers = {other};
+             w.action("M_CreateDatabase")->trigger();
+             return other;
+         }},
+        {"Select in Open Database", [&](TWMain &w) {
+             QString kept;
+             dlg->answers = {other};
+             whenModalShows("CancelChanges", [&](QWidget *o) {
+                 o->findChild<QPushButton *>("btn_file")->click();
+                 kept = o->findChild<QLineEdit *>("ed_FileName")->text(); // for "Save Changes"
+             });
+             w.action("M_OpenDatabase")->trigger();
+             return kept;
+         }},
+        {"Save Changes in Open Database", [&](TWMain &w) {
+             QString kept;
+             whenModalShows("CancelChanges", [&](QWidget *o) {
+                 o->findChild<QLineEdit *>("ed_FileName")->setText(other);
+                 o->findChild<QPushButton *>("SaveChanges")->click();
+                 kept = o->findChild<QLineEdit *>("ed_FileName")->text(); // still open, the name kept
+             });
+             w.action("M_OpenDatabase")->trigger();
+             return kept;
+         }},
+    };
+    const auto settings = [] {
+        QFile f(Glob.iniFileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = settings();
+    TWMain w;
+    w.CheckBaseDirs();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg->asked.clear();
+        QString kept;
+        {
+            const FileSizeLimit limit(16);
+            ASSERT_TRUE(limit.active());
+            kept = c.choose(w);
+        }
+        EXPECT_EQ(dlg->messages(), QStringList{"Error: The choice of \"" + QDir::toNativeSeparators(other)
+                                               + "\" as the database was not saved: Unable to write to \""
+                                               + Glob.iniFileName() + "\": File too large\nThe database in use "
+                                               "stays \"" + QDir::toNativeSeparators(current) + "\"."});
+        EXPECT_EQ(Glob.DataBaseDir, current);
+        EXPECT_EQ(w.windowTitle(), "Quorvane - cur.db");
+        EXPECT_TRUE(dlg->questions().isEmpty());
+        EXPECT_EQ(kept, other);
+        EXPECT_EQ(settings(), before);
+    }
+}
+
+TEST_F(MainWindowTest, CreateDatabaseThatFailsPartWayChangesNothing)
+{
+    // The tables are made all or none, and the settings and the caption name the file only once
+    // it is complete. A write that fails part way (a file-size limit, as on a full disk) changes
+    // nothing, and the message says so and what stays.
+    const QString current = makeDatabase("cur.db");
+    Glob.WriteIni();
+    const QString fresh = path("new.db");
+    const QString empty = writeFile("empty.db", {});
+    TWMain w;
+    w.CheckBaseDirs();
+    for (const QString &file : {fresh, empty}) {
+        SCOPED_TRACE(file.toStdString());
+        dlg->asked.clear();
+        dlg->answers = {file};
+        {
+            const FileSizeLimit limit(8192);
+            ASSERT_TRUE(limit.active());
+            w.action("M_CreateDatabase")->trigger();
+        }
+        ASSERT_EQ(dlg->messages().size(), 1);
+        const QString said = dlg->messages()[0];
+        EXPECT_TRUE(said.startsWith("Error: The database could not be made in \"" + QDir::toNativeSeparators(file) + "\": "))
+            << said.toStdString();
+        EXPECT_TRUE(said.endsWith("\nNothing was changed. The database in use stays \"" + QDir::toNativeSeparators(current) + "\"."))
+            << said.toStdString();
+        EXPECT_EQ(Glob.DataBaseDir, current);
+        EXPECT_EQ(storedDatabase(), current);
+        EXPECT_EQ(w.windowTitle(), "Quorvane - cur.db");
+    }
+    EXPECT_FALSE(QFile::exists(fresh)); // a new file is not left behind
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
 }

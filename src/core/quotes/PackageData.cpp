@@ -47,31 +47,40 @@ BulkEditQuotes regenerateQuotes(Sql::Connection &db, qint64 packageId, const QSt
              .isValid())
         throw StaleWrite(StaleWrite::Subject::Package, StaleWrite::Cause::Gone, shownName);
     // The headers in the order they were stored: that is the order of the blocks.
-    QVector<std::pair<qint32, qint32>> headers;
+    struct Header
+    {
+        qint32 id, model;
+        QString name;
+    };
+    QVector<Header> headers;
     {
         Sql::Statement st = db.prepare(QStringLiteral(
-            "SELECT QS_ID, QS_Model FROM QuoteSetup WHERE QS_Package=:Package ORDER BY QS_ID"));
+            "SELECT QS_ID, QS_Model, QS_Name FROM QuoteSetup WHERE QS_Package=:Package ORDER BY QS_ID"));
         st.bind(QStringLiteral(":Package"), packageId);
         while (st.next())
-            headers.append({qint32(st.integer(0)), qint32(st.integer(1))});
+            headers.append({qint32(st.integer(0)), qint32(st.integer(1)), st.text(2)});
     }
 
     BulkEditQuotes out;
     std::exception_ptr failure;
+    QString failedQuote;
+    int regenerated = 0;
     {
         TQuoteCreatorCache models(db);
-        for (const auto &[id, model] : std::as_const(headers)) {
-            out.all.append(id);
+        for (const Header &h : std::as_const(headers)) {
+            out.all.append(h.id);
             try {
                 TQuoteCreator creator(db, &models);
-                creator.Init(model);
+                creator.Init(h.model);
                 if (!creator.checkQuoteModel()) {
-                    out.incomplete.append(id);
+                    out.incomplete.append(h.id);
                     continue;
                 }
-                creator.SaveQuoteVariables(id, model);
+                creator.SaveQuoteVariables(h.id, h.model);
+                ++regenerated;
             } catch (...) {
                 failure = std::current_exception();
+                failedQuote = h.name;
                 break;
             }
         }
@@ -94,6 +103,21 @@ BulkEditQuotes regenerateQuotes(Sql::Connection &db, qint64 packageId, const QSt
         }
         throw Sql::Error(cause + QStringLiteral("\nNothing was regenerated: every quote of the "
                                                 "package keeps the lines it had."));
+    }
+    if (failure && regenerated > 0) {
+        // A full disk is otherwise said to have left the database as it was, which here would
+        // hide the quotes that do have their new lines.
+        try {
+            std::rethrow_exception(failure);
+        } catch (const Sql::Error &e) {
+            if (!e.isFull())
+                throw;
+            throw Failure(e.message()
+                          + QStringLiteral("\nThe quotes before \"%1\" were regenerated; it and the quotes "
+                                           "after it keep the lines they had. Free some space on the disk, "
+                                           "then choose the package again.")
+                                .arg(failedQuote));
+        }
     }
     if (failure)
         std::rethrow_exception(failure);

@@ -201,6 +201,22 @@ TEST_F(PackageEditTest, AFailingGenerationIsUndoneAloneAndOpensNoEditor)
         {"Q2's lines cannot be written",
          [&] { db()->exec(refuseQ2.arg(QStringLiteral("ABORT, 'disk said no'"))); },
          QStringLiteral("Error: disk said no"), true},
+        {"the disk is full when Q2's lines are written, and SQLite undoes that statement only",
+         [&] {
+             // A temporary table that cannot grow stands for the full disk; its trigger meets it
+             // as Q2's lines are written.
+             db()->exec(QStringLiteral(
+                 "CREATE TEMP TABLE ballast (b); PRAGMA temp.max_page_count=3; "
+                 "CREATE TEMP TRIGGER fill BEFORE INSERT ON main.Quote WHEN NEW.QuoteSetupID=%1 "
+                 "BEGIN INSERT INTO ballast VALUES (zeroblob(100000)); END; "
+                 "CREATE TEMP TRIGGER fillUpdate BEFORE UPDATE ON main.Quote WHEN NEW.QuoteSetupID=%1 "
+                 "BEGIN INSERT INTO ballast VALUES (zeroblob(100000)); END;")
+                            .arg(q2));
+         },
+         QStringLiteral("Error: database or disk is full\nThe quotes before \"Q2\" were regenerated; it and the "
+                        "quotes after it keep the lines they had. Free some space on the disk, then choose the "
+                        "package again."),
+         true},
         {"SQLite ends the whole transaction while Q2 is written",
          [&] { db()->exec(refuseQ2.arg(QStringLiteral("ROLLBACK, 'database or disk is full'"))); },
          ended, false},
@@ -217,7 +233,9 @@ TEST_F(PackageEditTest, AFailingGenerationIsUndoneAloneAndOpensNoEditor)
         dlg->asked.clear();
         EXPECT_FALSE(guarded([&] { w.ListSelected(); }));
         sqlite3_limit(h, SQLITE_LIMIT_LENGTH, lengthLimit);
-        db()->exec(QStringLiteral("DROP TRIGGER IF EXISTS refuseInsert; DROP TRIGGER IF EXISTS refuseUpdate"));
+        db()->exec(QStringLiteral("DROP TRIGGER IF EXISTS refuseInsert; DROP TRIGGER IF EXISTS refuseUpdate; "
+                                  "DROP TRIGGER IF EXISTS temp.fill; DROP TRIGGER IF EXISTS temp.fillUpdate; "
+                                  "DROP TABLE IF EXISTS temp.ballast"));
 
         EXPECT_FALSE(opened);
         EXPECT_EQ(dlg->messages(), QStringList{c.message});

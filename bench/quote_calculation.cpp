@@ -1,9 +1,10 @@
-// Loading and calculating a large quote, and exporting its sheet, on a synthetic database:
+// Loading, calculating and saving a large quote, and exporting its sheet, on a synthetic database:
 // centres of 20 cells each, every cell "[Hours]*[Rate]+[Extra]" with one manual and two rate
 // lines per centre (24 lines a centre). Each figure is also given as a ratio to its raw anchor,
 // measured in the same run: for loading, the document's loading query read row by row with the
-// bare C API on the same open connection, each column fetched as the document takes it; for the
-// export, the same cells written with bare libxlsxwriter calls.
+// bare C API on the same open connection, each column fetched as the document takes it; for
+// saving, the same values written to the same rows by one prepared UPDATE; for the export, the
+// same cells written with bare libxlsxwriter calls.
 // "x_anchor" is the anchor's throughput over this path's: 0.5 means this path takes twice as
 // long as the anchor.
 #include "core/app/Schema.h"
@@ -157,6 +158,43 @@ void BM_Recalculate(benchmark::State &state)
     });
 }
 BENCHMARK(BM_Recalculate)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Storing the values: every line written back by its key in one transaction, after the check
+// that the quote is still as it was loaded (another copy of the program may have changed it).
+// The anchor writes the same values to the same rows with one prepared UPDATE.
+void rawSave(Sql::Connection &c, const QuoteDocument &doc)
+{
+    sqlite3 *h = c.handle();
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, "UPDATE Quote SET QuoteVariableValue=?1 WHERE QuoteID=?2", -1, &st, nullptr);
+    for (const TQRecord &line : doc.Quotes[0].QuoteLines) {
+        if (line.QuoteID <= 0)
+            continue; // a line the document made up, not one of the file's
+        if (line.HasValue)
+            sqlite3_bind_double(st, 1, line.Value);
+        else
+            sqlite3_bind_null(st, 1);
+        sqlite3_bind_int64(st, 2, line.QuoteID);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void BM_Save(benchmark::State &state)
+{
+    Fixture &fx = fixture(int(state.range(0)));
+    QuoteDocument doc(*fx.db);
+    doc.LoadQuote(0, fx.quote);
+    doc.runCalculation();
+    // Stored once first, so that the anchor's writes leave the file as the document last saw it.
+    doc.SaveQuote();
+    const double anchor = bestOf([&] { rawSave(*fx.db, doc); });
+    measureAgainst(state, anchor, [&] { doc.SaveQuote(); });
+}
+BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void rawWorkbook(const Sheet &sheet, const QString &file)
 {
